@@ -1,0 +1,34 @@
+#include "ProgramWindows.h"
+
+#include "Unit1.h"
+#include "Unit10.h"
+#include "Unit11.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "Unit8.h"
+#include "Unit9.h"
+
+namespace journal {
+
+std::unique_ptr<TForm1> createProgramWindows() {
+    auto form1 = std::make_unique<TForm1>();
+    TForm1::Windows windows;
+    windows.machines = new TForm2(form1.get());
+    new TForm3(form1.get());
+    windows.workshops = new TForm4(form1.get());
+    new TForm5(form1.get());
+    windows.repairmen = new TForm6(form1.get());
+    new TForm7(form1.get());
+    windows.recordEditor = new TForm8(form1.get());
+    windows.help = new TForm9(form1.get());
+    windows.about = new TForm10(form1.get());
+    windows.details = new TForm11(form1.get());
+    form1->setWindows(windows);
+    return form1;
+}
+
+} // namespace journal
