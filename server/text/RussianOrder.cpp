@@ -1,5 +1,6 @@
 #include "text/RussianOrder.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
@@ -45,16 +46,17 @@ std::string RussianOrder::sortKey(std::string_view utf8) const {
                          static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
     if (U_FAILURE(status))
         throw std::runtime_error("cannot read the text to sort");
-    std::string key(static_cast<std::size_t>(wideLength) * 3 + 16, '\0');
-    int32_t keyLength = ucol_getSortKey(collator_, wide.data(), wideLength, reinterpret_cast<uint8_t*>(key.data()),
-                                        static_cast<int32_t>(key.size()));
-    if (keyLength > static_cast<int32_t>(key.size())) {
-        key.resize(static_cast<std::size_t>(keyLength));
+    // Written first into a buffer of its own: the key is kept, and a string cut to it would keep the whole buffer.
+    thread_local std::string buffer;
+    buffer.resize(std::max(buffer.size(), static_cast<std::size_t>(wideLength) * 3 + 16));
+    int32_t keyLength = ucol_getSortKey(collator_, wide.data(), wideLength, reinterpret_cast<uint8_t*>(buffer.data()),
+                                        static_cast<int32_t>(buffer.size()));
+    if (keyLength > static_cast<int32_t>(buffer.size())) {
+        buffer.resize(static_cast<std::size_t>(keyLength));
         keyLength =
-            ucol_getSortKey(collator_, wide.data(), wideLength, reinterpret_cast<uint8_t*>(key.data()), keyLength);
+            ucol_getSortKey(collator_, wide.data(), wideLength, reinterpret_cast<uint8_t*>(buffer.data()), keyLength);
     }
-    key.resize(static_cast<std::size_t>(keyLength));
-    return key;
+    return buffer.substr(0, static_cast<std::size_t>(keyLength));
 }
 
 } // namespace journal
