@@ -17,7 +17,6 @@ std::shared_ptr<JournalCache::Records> JournalCache::Records::updated(std::strin
     next->state = std::move(state);
     next->texts = texts;
     next->texts.push_back(std::move(text));
-    next->staleBytes = staleBytes;
     const auto textIndex = static_cast<std::uint32_t>(texts.size());
     for (Record& record : rewritten)
         record.text = textIndex;
@@ -29,12 +28,20 @@ std::shared_ptr<JournalCache::Records> JournalCache::Records::updated(std::strin
             next->records.push_back(*fresh++);
         while (changedId != changed.end() && *changedId < record.id)
             ++changedId;
-        if (changedId != changed.end() && *changedId == record.id)
-            next->staleBytes += record.length;
-        else
+        if (changedId == changed.end() || *changedId != record.id)
             next->records.push_back(record);
     }
     next->records.insert(next->records.end(), fresh, rewritten.end());
+    // A text no record uses any longer is let go of; the others' unused bytes are counted.
+    std::vector<std::size_t> usedBytes(next->texts.size());
+    for (const Record& record : next->records)
+        usedBytes[record.text] += record.length;
+    for (std::size_t index = 0; index < next->texts.size(); ++index) {
+        if (usedBytes[index] == 0)
+            next->texts[index] = std::make_shared<JsonText>();
+        else
+            next->staleBytes += next->texts[index]->size() - usedBytes[index];
+    }
     return next;
 }
 

@@ -39,7 +39,7 @@ public:
         // The journal as written whole, then the records each change brought, written again.
         std::vector<std::shared_ptr<JsonText>> texts{std::make_shared<JsonText>()};
         std::vector<Record> records; // in the order of the record numbers
-        std::size_t staleBytes = 0;  // of texts that no record uses any longer
+        std::size_t staleBytes = 0;  // of the texts held that no record uses any longer
 
         std::size_t textBytes() const;
         // These records at `state`: those of `changed` (ascending) replaced by `rewritten` (ascending, written into

@@ -1,4 +1,5 @@
 #include "ServerHarness.h"
+#include "protocol/JournalCache.h"
 #include "protocol/ListAnswers.h"
 #include "storage/JournalStore.h"
 
@@ -208,6 +209,32 @@ TEST_P(KeptJournal, WithoutItsStateTheJournalIsReadEachTime) {
 
     EXPECT_EQ(sent(byNumber), readAfresh(byNumber));
     EXPECT_EQ(sent(byNumber).at(1).at("Description"), "Ёмкость");
+}
+
+// Each change writes the records it touched into a text of their own; a text no record uses any longer is let go
+// of at once rather than held until the journal is written afresh.
+TEST(KeptJournalRecords, ATextNoRecordUsesIsLetGoOf) {
+    using protocol::JournalCache;
+    const auto text = [](std::string_view bytes) {
+        auto written = std::make_shared<protocol::JsonText>();
+        written->append(bytes);
+        return written;
+    };
+    JournalCache::Records whole;
+    whole.texts.front()->append("{1}{2}");
+    whole.records = {JournalCache::Record::written(1, 0, 3), JournalCache::Record::written(2, 3, 6)};
+    const std::vector<storage::RecordId> second = {2}, first = {1};
+
+    const auto once = whole.updated("1", second, text("{2a}"), {JournalCache::Record::written(2, 0, 4)});
+    EXPECT_EQ(once->staleBytes, 3u);
+    const auto twice = once->updated("2", second, text("{2ab}"), {JournalCache::Record::written(2, 0, 5)});
+    EXPECT_EQ(twice->staleBytes, 3u);
+    EXPECT_EQ(twice->textBytes(), 6u + 5u) << "the text of the first change is still held";
+    const auto deleted = twice->updated("3", first, text(""), {});
+    EXPECT_EQ(deleted->staleBytes, 0u);
+    EXPECT_EQ(deleted->textBytes(), 5u);
+    ASSERT_EQ(deleted->records.size(), 1u);
+    EXPECT_EQ(deleted->records[0].text, 2u);
 }
 
 JOURNAL_ON_EVERY_DATABASE(KeptJournal);
