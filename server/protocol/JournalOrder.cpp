@@ -31,6 +31,25 @@ JournalOrder::JournalOrder(const JournalOrder& before, std::span<const RecordId>
     std::copy_if(
         before.entries_.begin(), before.entries_.end(), std::back_inserter(entries_),
         [changed](const Entry& entry) { return !std::binary_search(changed.begin(), changed.end(), entry.id); });
+    staleKeys_ = before.staleKeys_ + (before.entries_.size() - entries_.size());
+}
+
+JournalOrder JournalOrder::compacted() const {
+    JournalOrder fresh(column_);
+    fresh.entries_ = entries_;
+    if (isText()) {
+        // Equal keys lie side by side: each is copied once.
+        const std::string* last = nullptr;
+        const std::string* copy = nullptr;
+        for (Entry& entry : fresh.entries_) {
+            if (!last || (entry.text != last && *entry.text != *last)) {
+                last = entry.text;
+                copy = &fresh.keys_->texts.emplace_back(*entry.text);
+            }
+            entry.text = copy;
+        }
+    }
+    return fresh;
 }
 
 bool JournalOrder::isText() const {

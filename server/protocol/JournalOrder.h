@@ -27,8 +27,12 @@ public:
     void add(const storage::ServiceRow& service);
     void sort();
     std::size_t size() const { return entries_.size(); }
-    // How many orders before this one it was brought up to date from: each holds keys of its own.
+    // How many orders before this one it was brought up to date from, each holding keys of its own, and how many
+    // of their keys are of records changed since.
     std::size_t generations() const { return keptKeys_.size(); }
+    std::size_t staleKeys() const { return staleKeys_; }
+    // The same order with its keys copied into one store of its own, without the stale ones.
+    JournalOrder compacted() const;
     // The record numbers in the order, going up or down.
     void visit(bool descending, const std::function<void(storage::RecordId)>& visit) const;
 
@@ -56,6 +60,7 @@ private:
     std::vector<Entry> entries_; // in the order going up
     std::vector<Entry> added_;   // since the last sort()
     std::vector<std::shared_ptr<const Keys>> keptKeys_;
+    std::size_t staleKeys_ = 0;
     std::shared_ptr<Keys> keys_ = std::make_shared<Keys>();
 };
 

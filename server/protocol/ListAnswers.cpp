@@ -114,7 +114,7 @@ void ListAnswers::journal(JsonWriter& out, SortOrder<ServiceColumn> order) const
     const auto state = journalCache_ ? store_.journalState() : std::nullopt;
     JournalCache::Found kept = state ? journalCache_->find(*state, order) : JournalCache::Found{};
     if (kept.records && kept.records->state != *state)
-        kept.records = updatedJournal(std::move(kept.records), *state);
+        kept.records = updatedJournal(std::move(kept.records), *state, kept.keys);
     out.beginArray();
     if (kept.order) {
         copyOut(out, *kept.records, *kept.order);
@@ -147,10 +147,20 @@ bool readAfresh(const std::optional<std::vector<RecordId>>& changed, std::size_t
 // Brought up to date this many times, what is kept holds that many pieces, some stale: it is made afresh.
 constexpr std::size_t mostGenerations = 64;
 
+// `keys` in their order, compacted once a quarter of their keys or too many of their stores are stale.
+JournalCache::Keys sorted(std::shared_ptr<JournalOrder> keys) {
+    constexpr std::size_t fewKeys = 64;
+    keys->sort();
+    if (keys->generations() >= mostGenerations || keys->staleKeys() > std::max(keys->size() / 4, fewKeys))
+        return std::make_shared<JournalOrder>(keys->compacted());
+    return keys;
+}
+
 } // namespace
 
 std::shared_ptr<const JournalCache::Records>
-ListAnswers::updatedJournal(std::shared_ptr<const JournalCache::Records> kept, const std::string& state) const {
+ListAnswers::updatedJournal(std::shared_ptr<const JournalCache::Records> kept, const std::string& state,
+                            JournalCache::KeptKeys& keys) const {
     const auto changed = store_.changedServices(kept->state);
     // Texts stale by a quarter are written afresh in one; a short journal's only when they get too many.
     constexpr std::size_t fewBytes = 64 << 10;
@@ -163,11 +173,18 @@ ListAnswers::updatedJournal(std::shared_ptr<const JournalCache::Records> kept, c
     JsonWriter textOut(*text);
     JournalRecords writer(store_.repairmen({}), formats_);
     std::vector<JournalCache::Record> rewritten;
+    // The order asked, kept of the same state, is brought up to date from the same rows.
+    auto order =
+        keys.keys && keys.state == kept->state ? std::make_shared<JournalOrder>(*keys.keys, *changed) : nullptr;
     store_.visitServices(*changed, [&](const ServiceRow& service) {
         const std::size_t begin = text->size();
         writer.write(textOut, service);
         rewritten.push_back(JournalCache::Record::written(service.id, begin, text->size()));
+        if (order)
+            order->add(service);
     });
+    if (order)
+        keys = {state, sorted(std::move(order))};
     auto updated = kept->updated(state, *changed, std::move(text), std::move(rewritten));
     journalCache_->keep(updated);
     return updated;
@@ -180,7 +197,7 @@ JournalCache::Keys ListAnswers::updatedKeys(ServiceColumn column, const JournalC
     std::shared_ptr<JournalOrder> keys;
     if (kept.keys) {
         const auto changed = store_.changedServices(kept.state);
-        if (!readAfresh(changed, kept.keys->size()) && kept.keys->generations() < mostGenerations) {
+        if (!readAfresh(changed, kept.keys->size())) {
             keys = std::make_shared<JournalOrder>(*kept.keys, *changed);
             store_.visitServices(*changed, [&](const ServiceRow& service) { keys->add(service); });
         }
@@ -189,8 +206,7 @@ JournalCache::Keys ListAnswers::updatedKeys(ServiceColumn column, const JournalC
         keys = std::make_shared<JournalOrder>(column);
         store_.visitServices(false, [&](const ServiceRow& service) { keys->add(service); });
     }
-    keys->sort();
-    return keys;
+    return sorted(std::move(keys));
 }
 
 void ListAnswers::writeJournal(JsonWriter& out, SortOrder<ServiceColumn> order,
