@@ -134,8 +134,12 @@ void removeSqliteFiles(const std::string& where) {
         std::filesystem::remove(where.substr(7) + suffix);
 }
 
-// Unchanged, the journal is answered from the one the server kept; right after a change it is read and written again.
-void allService(benchmark::State& state, bool postgres, bool afterChange) {
+constexpr const char* saveChange = "UPDATE service SET description = description WHERE id = 1";
+constexpr const char* everyWorkshopChange = "UPDATE workshop SET title = title";
+
+// Unchanged, the journal is answered from the one the server kept; right after `change` (untimed) the records it
+// touched are read and written again: one record's after a save, every record's after every workshop changed.
+void allService(benchmark::State& state, bool postgres, const char* change) {
     const std::string where = location(postgres);
     if (where.empty()) {
         state.SkipWithError("set JOURNAL_BENCH_POSTGRES_URL to time PostgreSQL");
@@ -145,9 +149,9 @@ void allService(benchmark::State& state, bool postgres, bool afterChange) {
         BenchServer server(where);
         fillPlant(server.database(), journalSize);
         for (auto _ : state) {
-            if (afterChange) {
+            if (change) {
                 state.PauseTiming();
-                server.database().acquire()->query("UPDATE workshop SET title = title", {});
+                server.database().acquire()->query(change, {});
                 state.ResumeTiming();
             }
             const json answer = server.send({{"command", "all_service"}});
@@ -185,19 +189,27 @@ void saveService(benchmark::State& state, bool postgres) {
     removeSqliteFiles(where);
 }
 
-BENCHMARK_CAPTURE(allService, sqlite_100000_records, false, false)
+BENCHMARK_CAPTURE(allService, sqlite_100000_records, false, nullptr)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
-BENCHMARK_CAPTURE(allService, sqlite_100000_records_after_a_change, false, true)
+BENCHMARK_CAPTURE(allService, sqlite_100000_records_after_a_save, false, saveChange)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
-BENCHMARK_CAPTURE(allService, postgresql_100000_records, true, false)
+BENCHMARK_CAPTURE(allService, sqlite_100000_records_after_every_workshop_changed, false, everyWorkshopChange)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
-BENCHMARK_CAPTURE(allService, postgresql_100000_records_after_a_change, true, true)
+BENCHMARK_CAPTURE(allService, postgresql_100000_records, true, nullptr)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(allService, postgresql_100000_records_after_a_save, true, saveChange)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(allService, postgresql_100000_records_after_every_workshop_changed, true, everyWorkshopChange)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
