@@ -91,20 +91,53 @@ JournalCache::Order numberOrder(std::size_t count, bool descending) {
     return order;
 }
 
+// Where each record stands in records kept in the order of their numbers: by a table over the span of the numbers
+// while it is not much longer than the records (only deleted records leave gaps), else by a binary search.
+class RecordPositions {
+public:
+    explicit RecordPositions(const std::vector<JournalCache::Record>& records)
+        : records_(records) {
+        if (records.empty())
+            return;
+        first_ = records.front().id;
+        const auto span = static_cast<std::uint64_t>(records.back().id) - static_cast<std::uint64_t>(first_) + 1;
+        if (span > 4 * records.size() + 1024)
+            return;
+        table_.assign(span, absent);
+        for (std::uint32_t position = 0; position < records.size(); ++position)
+            table_[static_cast<std::size_t>(records[position].id - first_)] = position;
+    }
+
+    std::uint32_t of(RecordId id) const {
+        if (!table_.empty()) {
+            const auto offset = static_cast<std::uint64_t>(id) - static_cast<std::uint64_t>(first_);
+            if (id >= first_ && offset < table_.size() && table_[offset] != absent)
+                return table_[offset];
+        } else {
+            const auto found =
+                std::lower_bound(records_.begin(), records_.end(), id,
+                                 [](const JournalCache::Record& record, RecordId id) { return record.id < id; });
+            if (found != records_.end() && found->id == id)
+                return static_cast<std::uint32_t>(found - records_.begin());
+        }
+        throw StorageError("the journal changed without a new state");
+    }
+
+private:
+    static constexpr std::uint32_t absent = UINT32_MAX;
+    const std::vector<JournalCache::Record>& records_;
+    RecordId first_ = 0;
+    std::vector<std::uint32_t> table_; // by number less the first; absent where none
+};
+
 // The positions of `records` in the order of `keys`, made of the same records.
 JournalCache::Order positionsIn(const JournalOrder& keys, const JournalCache::Records& records, bool descending) {
     if (keys.size() != records.records.size())
         throw StorageError("the journal changed without a new state");
+    const RecordPositions positionOf(records.records);
     JournalCache::Order positions;
     positions.reserve(keys.size());
-    keys.visit(descending, [&](RecordId id) {
-        const auto found =
-            std::lower_bound(records.records.begin(), records.records.end(), id,
-                             [](const JournalCache::Record& record, RecordId id) { return record.id < id; });
-        if (found == records.records.end() || found->id != id)
-            throw StorageError("the journal changed without a new state");
-        positions.push_back(static_cast<std::uint32_t>(found - records.records.begin()));
-    });
+    keys.visit(descending, [&](RecordId id) { positions.push_back(positionOf.of(id)); });
     return positions;
 }
 

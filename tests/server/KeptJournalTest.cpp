@@ -3,6 +3,7 @@
 #include "protocol/ListAnswers.h"
 #include "storage/JournalStore.h"
 
+#include <algorithm>
 #include <functional>
 #include <gmock/gmock.h>
 
@@ -67,6 +68,13 @@ public:
         return text;
     }
 
+    static json byId(json list) {
+        std::sort(list.begin(), list.end(), [](const json& left, const json& right) {
+            return std::stoll(left.at("Id").get<std::string>()) < std::stoll(right.at("Id").get<std::string>());
+        });
+        return list;
+    }
+
     void change(const std::string& sql, const storage::SqlParams& params = {}) const {
         server.database().acquire()->query(sql, params);
     }
@@ -112,6 +120,12 @@ const JournalChange journalChanges[] = {
      [](const KeptJournal& t) {
          t.change("DELETE FROM service_repairman WHERE service_id = ? AND position = 1", {t.records[0]});
      }},
+    {"a record numbered far past the others",
+     [](const KeptJournal& t) {
+         t.change("INSERT INTO service (id, machine_id, description, start_at) VALUES (1000000000, ?, 'Насос',"
+                  " '2024-03-08 07:00:00')",
+                  {t.machines[1]});
+     }},
     {"a record saved",
      [](const KeptJournal& t) { t.server.addService(t.machines[1], {t.repairmen[0]}, "01.01.2023"); }},
     {"a record edited",
@@ -144,10 +158,14 @@ TEST_P(KeptJournal, AChangeIsSeenByTheNextAnswerInEveryOrder) {
 
         journalChange.make(*this);
 
+        // A sorted journal read afresh is placed as the kept one is: each must also hold the records read in
+        // the order of their numbers, each once.
+        const json records = byId(readAfresh(byNumber));
         for (std::size_t i = 0; i < std::size(everyOrder); ++i) {
             const json after = sent(everyOrder[i]);
             EXPECT_EQ(after, readAfresh(everyOrder[i]))
                 << everyOrder[i].field << (everyOrder[i].descending ? " desc" : " asc");
+            EXPECT_EQ(byId(after), records) << everyOrder[i].field << (everyOrder[i].descending ? " desc" : " asc");
             EXPECT_NE(after, before[i]) << "the change does not show";
         }
     }
