@@ -127,6 +127,10 @@ int main(int argc, char** argv) {
         connection->begin(true);
         fill(*connection, records, machines);
         connection->commit();
+        // As autovacuum would soon after such a load: without statistics and a visibility map, the first minutes'
+        // plans and index-only scans are not a plant's.
+        if (connection->dialect() == storage::SqlDialect::Postgres)
+            connection->query("VACUUM ANALYZE", {});
     } catch (const std::exception& error) {
         std::cerr << "server_bench_fill: " << error.what() << '\n';
         return 1;
