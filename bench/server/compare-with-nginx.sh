@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the real journal-server against nginx serving the same answer bytes as a static file over HTTPS with the
-# same certificate, a fresh TLS connection (one curl) per request, and prints each ratio beside its goal:
+# same certificate, a fresh TLS connection (one curl) per request, each request taken in turn with one of what it is
+# compared with, and prints each ratio beside its goal:
 #   all_service with 1,000, 10,000 and 100,000 records (goal: within 2x nginx on SQLite, 3x on PostgreSQL),
 #   each sort_service order on 100,000 records (within 1.5x all_service),
 #   search_machine on 100,000 machines (within 2x all_machine),
@@ -107,29 +108,33 @@ post() { # COMMAND-JSON [OUTPUT]
     "https://localhost:$port/api/index" --data-urlencode "data=$1" --data-urlencode "key=$key"
 }
 
-# Median seconds of RUNS requests after one to warm up.
-time_server() { # COMMAND-JSON
-  post "$1" >/dev/null
-  for _ in $(seq "$runs"); do post "$1"; done | median
-}
-
-# The same, each request right after a change. Each change writes what the fill or the first save wrote, so the
-# answer's bytes stay those nginx serves.
+# One timed request each: the server's answer, the server's answer right after a change (untimed), nginx's file.
+# Each change writes what the fill or the first save wrote, so the answer's bytes stay those nginx serves.
 save='{"command":"edit_service","id_service":"1","id_machine_service":"1","description_service":"Замена подшипника","ids_repairman_service":"{\"ids_repairman\":[\"2\",\"1\"]}","start_date_service":"01.01.2024","start_time_service":"08:30:00","finish_date_service":"02.01.2024","finish_time_service":"17:00:00"}'
 workshop_edit='{"command":"edit_workshop","id_workshop":"1","name_workshop":"Цех №1","description_workshop":"Корпус 2","date_workshop":"01.01.1971"}'
-time_server_after() { # CHANGE-JSON COMMAND-JSON
-  for _ in $(seq "$runs"); do
-    post "$1" >/dev/null
-    post "$2"
-  done | median
+server_once() { # COMMAND-JSON
+  post "$1"
+}
+server_after() { # CHANGE-JSON COMMAND-JSON
+  post "$1" >/dev/null
+  post "$2"
+}
+nginx_once() { # FILE
+  curl -sS --fail --cacert "$work/data/tls/ca.pem" -o /dev/null -w '%{time_total}\n' "https://localhost:$nginx_port/$1"
 }
 
-time_nginx() { # FILE
-  local url="https://localhost:$nginx_port/$1"
-  curl -sS --fail --cacert "$work/data/tls/ca.pem" -o /dev/null "$url"
+# Times two ways in turn, RUNS times after one each to warm up, so that a machine busier for a while slows both
+# alike; prints the median seconds of each.
+side_by_side() { # OURS REFERENCE (each a command and its arguments, quoted with printf %q)
+  : >"$work/ours.times"
+  : >"$work/reference.times"
+  eval "$1" >/dev/null
+  eval "$2" >/dev/null
   for _ in $(seq "$runs"); do
-    curl -sS --fail --cacert "$work/data/tls/ca.pem" -o /dev/null -w '%{time_total}\n' "$url"
-  done | median
+    eval "$1" >>"$work/ours.times"
+    eval "$2" >>"$work/reference.times"
+  done
+  echo "$(median <"$work/ours.times") $(median <"$work/reference.times")"
 }
 
 # Keeps the server's answer as nginx's static file; fails unless it is a success.
@@ -140,8 +145,10 @@ keep_answer() { # COMMAND-JSON FILE
     { echo "the server refused $1: $(head -c 300 "$work/nginx/static/$2")" >&2; exit 1; }
 }
 
-row() { # WHAT OURS REFERENCE GOAL
-  awk -v what="$1" -v ours="$2" -v ref="$3" -v goal="$4" 'BEGIN {
+row() { # WHAT GOAL OURS REFERENCE (commands as side_by_side takes them)
+  local ours reference
+  read -r ours reference < <(side_by_side "$3" "$4")
+  awk -v what="$1" -v ours="$ours" -v ref="$reference" -v goal="$2" 'BEGIN {
     ratio = ours / ref
     printf "%-46s %9.3f s %9.3f s %7.2fx  %-6s %s\n", what, ours, ref, ratio, "<= " goal "x", ratio <= goal ? "met" : "MISSED"
   }'
@@ -194,7 +201,7 @@ if [ "$postgres" = 1 ]; then
 fi
 
 echo "journal-server: $server"
-echo "nginx: $($nginx -v 2>&1); $runs runs a figure, the median, a fresh TLS connection each"
+echo "nginx: $($nginx -v 2>&1); $runs runs a figure in turn with its reference, the median, a fresh TLS connection each"
 start_server "$(sqlite_location warmup)" # makes the certificate nginx shares
 start_nginx
 
@@ -208,28 +215,29 @@ for engine in $engines; do
     start_server "$location"
     post "$save" >/dev/null
     keep_answer '{"command":"all_service"}' "all_service-$size.json"
-    static=$(time_nginx "all_service-$size.json")
-    row "all_service, $size records" "$(time_server '{"command":"all_service"}')" "$static" "$goal"
-    row "all_service, $size records, after a save" \
-      "$(time_server_after "$save" '{"command":"all_service"}')" "$static" "$goal"
-    row "all_service, $size records, after a workshop edit" \
-      "$(time_server_after "$workshop_edit" '{"command":"all_service"}')" "$static" "$goal"
+    static=$(printf '%q ' nginx_once "all_service-$size.json")
+    row "all_service, $size records" "$goal" "$(printf '%q ' server_once '{"command":"all_service"}')" "$static"
+    row "all_service, $size records, after a save" "$goal" \
+      "$(printf '%q ' server_after "$save" '{"command":"all_service"}')" "$static"
+    row "all_service, $size records, after a workshop edit" "$goal" \
+      "$(printf '%q ' server_after "$workshop_edit" '{"command":"all_service"}')" "$static"
   done
 
-  # The server still holds the 100,000-record journal.
+  # The server still holds the 100,000-record journal. Each sort is timed in turn with all_service, both after the
+  # same change.
   for after in nothing save workshop_edit; do
     timed() { # COMMAND-JSON
-      if [ "$after" = nothing ]; then time_server "$1"; else time_server_after "${!after}" "$1"; fi
+      if [ "$after" = nothing ]; then printf '%q ' server_once "$1"; else printf '%q ' server_after "${!after}" "$1"; fi
     }
-    all=$(timed '{"command":"all_service"}')
     what=
     [ "$after" = save ] && what=", after a save"
     [ "$after" = workshop_edit ] && what=", after a workshop edit"
     header "sort_service on $engine, 100000 records$what" "all_service"
     for field in S.id M.title W.title S.description S.time_start S.time_finish; do
       for path in asc desc; do
-        row "sort_service $field $path" \
-          "$(timed "{\"command\":\"sort_service\",\"field\":\"$field\",\"path\":\"$path\"}")" "$all" 1.5
+        row "sort_service $field $path" 1.5 \
+          "$(timed "{\"command\":\"sort_service\",\"field\":\"$field\",\"path\":\"$path\"}")" \
+          "$(timed '{"command":"all_service"}')"
       done
     done
   done
@@ -238,10 +246,10 @@ for engine in $engines; do
   if [ "$engine" = sqlite ]; then location=$(sqlite_location machines); else location=$(postgres_location machines); fi
   "$fill" "$location" 0 100000
   start_server "$location"
-  all=$(time_server '{"command":"all_machine"}')
   header "search_machine on $engine, 100000 machines" all_machine
   for search in "станок:every machine" "фрезерный:an eighth" "ничего-такого:none"; do
-    row "search_machine, ${search#*:} matching" \
-      "$(time_server "{\"command\":\"search_machine\",\"search\":\"${search%%:*}\"}")" "$all" 2
+    row "search_machine, ${search#*:} matching" 2 \
+      "$(printf '%q ' server_once "{\"command\":\"search_machine\",\"search\":\"${search%%:*}\"}")" \
+      "$(printf '%q ' server_once '{"command":"all_machine"}')"
   done
 done
