@@ -160,12 +160,12 @@ TEST_P(KeptJournal, AChangeIsSeenByTheNextAnswerInEveryOrder) {
 
         // A sorted journal read afresh is placed as the kept one is: each must also hold the records read in
         // the order of their numbers, each once.
-        const json records = byId(readAfresh(byNumber));
+        const json records = readAfresh(byNumber);
         for (std::size_t i = 0; i < std::size(everyOrder); ++i) {
+            SCOPED_TRACE(std::string(everyOrder[i].field) + (everyOrder[i].descending ? " desc" : " asc"));
             const json after = sent(everyOrder[i]);
-            EXPECT_EQ(after, readAfresh(everyOrder[i]))
-                << everyOrder[i].field << (everyOrder[i].descending ? " desc" : " asc");
-            EXPECT_EQ(byId(after), records) << everyOrder[i].field << (everyOrder[i].descending ? " desc" : " asc");
+            EXPECT_EQ(after, readAfresh(everyOrder[i]));
+            EXPECT_EQ(byId(after), records);
             EXPECT_NE(after, before[i]) << "the change does not show";
         }
     }
