@@ -1,75 +1,18 @@
 #include "protocol/ServiceRowRelay.h"
 
+#include "protocol/ServiceRowCopies.h"
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
-#include <vector>
 
 namespace journal::protocol {
 namespace {
 
-using storage::RecordId;
 using storage::ServiceRow;
-
-// Rows with their texts and crews copied: what the reader's views point to changes with its next row.
-class Batch {
-public:
-    static constexpr std::size_t rows = 512;
-
-    void add(const ServiceRow& row) {
-        Copied& copied = rows_.emplace_back();
-        copied.row = row;
-        copied.machineTitle = keep(row.machineTitle);
-        copied.workshopTitle = keep(row.workshopTitle);
-        copied.description = keep(row.description);
-        copied.crewBegin = crews_.size();
-        crews_.insert(crews_.end(), row.repairmanIds.begin(), row.repairmanIds.end());
-    }
-
-    bool full() const { return rows_.size() == rows; }
-    bool empty() const { return rows_.empty(); }
-
-    void visit(const ServiceRowVisitor& write) {
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            Copied& copied = rows_[i];
-            const std::size_t crewEnd = i + 1 < rows_.size() ? rows_[i + 1].crewBegin : crews_.size();
-            copied.row.machineTitle = view(copied.machineTitle);
-            copied.row.workshopTitle = view(copied.workshopTitle);
-            copied.row.description = view(copied.description);
-            copied.row.repairmanIds = std::span(crews_).subspan(copied.crewBegin, crewEnd - copied.crewBegin);
-            write(copied.row);
-        }
-    }
-
-    void clear() {
-        rows_.clear();
-        texts_.clear();
-        crews_.clear();
-    }
-
-private:
-    using Place = std::pair<std::size_t, std::size_t>; // in texts_
-
-    struct Copied {
-        ServiceRow row;
-        Place machineTitle, workshopTitle, description;
-        std::size_t crewBegin = 0;
-    };
-
-    Place keep(std::string_view text) {
-        texts_ += text;
-        return {texts_.size() - text.size(), text.size()};
-    }
-    std::string_view view(Place place) const { return std::string_view(texts_).substr(place.first, place.second); }
-
-    std::vector<Copied> rows_;
-    std::string texts_;
-    std::vector<RecordId> crews_;
-};
 
 // Unwinds the reading once the writing stopped.
 struct WritingStopped {};
@@ -77,6 +20,7 @@ struct WritingStopped {};
 class Relay {
 public:
     static constexpr std::size_t batches = 4;
+    static constexpr std::size_t batchRows = 512;
 
     explicit Relay(const ServiceRowVisitor& write)
         : free_(emptyBatches())
@@ -91,7 +35,7 @@ public:
         if (!filling_)
             filling_ = take(free_, true);
         filling_->add(row);
-        if (filling_->full())
+        if (filling_->size() == batchRows)
             hand(std::move(filling_));
     }
 
@@ -105,7 +49,7 @@ public:
     }
 
 private:
-    using BatchPointer = std::unique_ptr<Batch>;
+    using BatchPointer = std::unique_ptr<ServiceRowCopies>;
 
     // Tells the writer that no more rows come and waits until it wrote those it has.
     void stopWriting() {
@@ -120,7 +64,7 @@ private:
     static std::deque<BatchPointer> emptyBatches() {
         std::deque<BatchPointer> made;
         for (std::size_t i = 0; i < batches; ++i)
-            made.push_back(std::make_unique<Batch>());
+            made.push_back(std::make_unique<ServiceRowCopies>());
         return made;
     }
 
