@@ -15,6 +15,39 @@ std::uint64_t timeKey(const DateTime& value) {
     return key;
 }
 
+// Whether a record is one of `ids` (ascending), asked of every entry of an order: by a bitmap over their span while
+// it is not much longer than they are many, else by a binary search.
+class RecordSet {
+public:
+    explicit RecordSet(std::span<const storage::RecordId> ids)
+        : ids_(ids) {
+        if (ids.empty())
+            return;
+        const std::uint64_t span = offset(ids.back()) + 1;
+        if (span > 64 * ids.size() + (std::uint64_t(1) << 16))
+            return;
+        bits_.resize((span + 63) / 64);
+        for (const storage::RecordId id : ids)
+            bits_[offset(id) / 64] |= std::uint64_t(1) << (offset(id) % 64);
+    }
+
+    bool contains(storage::RecordId id) const {
+        if (ids_.empty() || id < ids_.front() || id > ids_.back())
+            return false;
+        if (bits_.empty())
+            return std::binary_search(ids_.begin(), ids_.end(), id);
+        return (bits_[offset(id) / 64] >> (offset(id) % 64) & 1) != 0;
+    }
+
+private:
+    std::uint64_t offset(storage::RecordId id) const {
+        return static_cast<std::uint64_t>(id) - static_cast<std::uint64_t>(ids_.front());
+    }
+
+    std::span<const storage::RecordId> ids_;
+    std::vector<std::uint64_t> bits_;
+};
+
 } // namespace
 
 using storage::RecordId;
@@ -28,9 +61,9 @@ JournalOrder::JournalOrder(const JournalOrder& before, std::span<const RecordId>
     , keptKeys_(before.keptKeys_) {
     keptKeys_.push_back(before.keys_);
     entries_.reserve(before.entries_.size() + changed.size()); // room for the changed ones to come back
-    std::copy_if(
-        before.entries_.begin(), before.entries_.end(), std::back_inserter(entries_),
-        [changed](const Entry& entry) { return !std::binary_search(changed.begin(), changed.end(), entry.id); });
+    const RecordSet changedSet(changed);
+    std::copy_if(before.entries_.begin(), before.entries_.end(), std::back_inserter(entries_),
+                 [&changedSet](const Entry& entry) { return !changedSet.contains(entry.id); });
     staleKeys_ = before.staleKeys_ + (before.entries_.size() - entries_.size());
 }
 

@@ -1,0 +1,66 @@
+#include "protocol/JournalOrder.h"
+
+#include <gmock/gmock.h>
+
+namespace journal::testing {
+namespace {
+
+using protocol::JournalOrder;
+using storage::RecordId;
+
+// A record started in the year 2000 plus `year`: the order of the start times is that of `year`.
+storage::ServiceRow startedIn(RecordId id, int year) {
+    storage::ServiceRow row;
+    row.id = id;
+    row.start.date.year = 2000 + year;
+    return row;
+}
+
+struct Change {
+    const char* what;
+    std::vector<RecordId> journal;   // ascending
+    std::vector<RecordId> changed;   // ascending
+    std::vector<RecordId> rewritten; // of `changed`, the ones still there
+};
+
+// Each record started in the year of its place in the journal; the changed ones still there start later than all.
+const Change changes[] = {
+    {"changes across the words of a bitmap", {}, {1, 63, 64, 65, 127, 128, 200, 300}, {1, 64, 128, 300}},
+    {"numbers too sparse for a bitmap", {1, 2, 3, 1'000'000'000}, {2, 1'000'000'000}, {1'000'000'000}},
+    {"a new record past the last", {1, 2, 3}, {4}, {4}},
+    {"a change before the first", {10, 11}, {5, 11}, {11}},
+    {"nothing changed", {1, 2}, {}, {}},
+};
+
+TEST(JournalOrderFollowingAChange, HoldsTheRecordsUnchangedInTheirPlacesAndTheChangedAnew) {
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        std::vector<RecordId> journal = change.journal;
+        if (journal.empty()) {
+            for (RecordId id = 1; id <= 300; ++id)
+                journal.push_back(id);
+        }
+        JournalOrder before(storage::ServiceColumn::Start);
+        for (std::size_t place = 0; place < journal.size(); ++place)
+            before.add(startedIn(journal[place], static_cast<int>(place)));
+        before.sort();
+
+        JournalOrder after(before, change.changed);
+        for (const RecordId id : change.rewritten)
+            after.add(startedIn(id, 1000));
+        after.sort();
+
+        std::vector<RecordId> expected;
+        for (const RecordId id : journal) {
+            if (!std::binary_search(change.changed.begin(), change.changed.end(), id))
+                expected.push_back(id);
+        }
+        expected.insert(expected.end(), change.rewritten.begin(), change.rewritten.end());
+        std::vector<RecordId> visited;
+        after.visit(false, [&](RecordId id) { visited.push_back(id); });
+        EXPECT_EQ(visited, expected);
+    }
+}
+
+} // namespace
+} // namespace journal::testing
