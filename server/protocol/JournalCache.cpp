@@ -1,5 +1,7 @@
 #include "protocol/JournalCache.h"
 
+#include <algorithm>
+
 namespace journal::protocol {
 
 std::size_t JournalCache::Records::textBytes() const {
@@ -74,6 +76,35 @@ void JournalCache::keepOrder(std::string_view state, SortOrder sortOrder, Order 
         keys_[static_cast<int>(sortOrder.column)] = std::move(keys);
     if (records_ && records_->state == state)
         orders_[orderKey(sortOrder)] = std::move(kept);
+}
+
+void JournalCache::keepChange(std::shared_ptr<const Change> change) {
+    // Enough for the orders of a few saves back, in an eighth of the memory of the journal kept.
+    constexpr std::size_t keptChanges = 4;
+    constexpr std::size_t fewBytes = 1 << 20;
+    const std::lock_guard lock(mutex_);
+    const std::size_t keptChangeBytes = std::max(records_ ? records_->textBytes() / 8 : 0, fewBytes);
+    if (!changes_.empty() && changes_.back()->to != change->from)
+        changes_.clear();
+    changes_.push_back(std::move(change));
+    std::size_t bytes = 0;
+    for (const auto& kept : changes_)
+        bytes += kept->rows.bytes();
+    while (!changes_.empty() && (changes_.size() > keptChanges || bytes > keptChangeBytes)) {
+        bytes -= changes_.front()->rows.bytes();
+        changes_.pop_front();
+    }
+}
+
+JournalCache::Changes JournalCache::changesBetween(std::string_view from, std::string_view to) {
+    const std::lock_guard lock(mutex_);
+    if (changes_.empty() || changes_.back()->to != to)
+        return {};
+    for (auto first = changes_.begin(); first != changes_.end(); ++first) {
+        if ((*first)->from == from)
+            return Changes(first, changes_.end());
+    }
+    return {};
 }
 
 void JournalCache::release(std::shared_ptr<const Records>& records) {

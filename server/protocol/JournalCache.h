@@ -2,9 +2,11 @@
 
 #include "protocol/JournalOrder.h"
 #include "protocol/JsonWriter.h"
+#include "protocol/ServiceRowCopies.h"
 #include "storage/Records.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +60,15 @@ public:
         Keys keys;
     };
 
+    // What one change brought: the records it touched, and the rows of those still there after it, from which the
+    // orders of the state before it follow it without reading those records again.
+    struct Change {
+        std::string from, to;
+        std::vector<storage::RecordId> changed; // ascending
+        ServiceRowCopies rows;                  // ascending
+    };
+    using Changes = std::vector<std::shared_ptr<const Change>>;
+
     struct Found {
         std::shared_ptr<const Records> records; // of whatever state was kept last
         std::shared_ptr<const Order> order; // when the records are of the state asked, and the order was asked before
@@ -72,6 +83,10 @@ public:
     void keep(std::shared_ptr<const Records> records);
     // Keeps an order of the records kept for `state`, if they still are, and the column order it was made of.
     void keepOrder(std::string_view state, SortOrder sortOrder, Order order, KeptKeys keys = {});
+    // Keeps `change` after those kept before it, if it follows them; the oldest are let go of beyond a few.
+    void keepChange(std::shared_ptr<const Change> change);
+    // The changes kept that lead from state `from` to state `to`, one after another; none when they do not.
+    Changes changesBetween(std::string_view from, std::string_view to);
     // Lets go of `records` and, when they are the ones kept and nobody else reads them, of the journal kept: its
     // memory is written into by the next newRecords(), as fresh memory costs a page fault every 4 KiB.
     void release(std::shared_ptr<const Records>& records);
@@ -85,7 +100,8 @@ private:
     std::shared_ptr<const Records> records_;
     std::vector<std::string> spare_; // the pieces of the journal let go
     std::map<std::pair<int, bool>, std::shared_ptr<const Order>> orders_;
-    std::map<int, KeptKeys> keys_; // by column; brought up to date when next asked for
+    std::map<int, KeptKeys> keys_;                      // by column; brought up to date when next asked for
+    std::deque<std::shared_ptr<const Change>> changes_; // the latest, one after another
 };
 
 } // namespace journal::protocol

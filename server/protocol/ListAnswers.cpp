@@ -147,7 +147,7 @@ void ListAnswers::journal(JsonWriter& out, SortOrder<ServiceColumn> order) const
     const auto state = journalCache_ ? store_.journalState() : std::nullopt;
     JournalCache::Found kept = state ? journalCache_->find(*state, order) : JournalCache::Found{};
     if (kept.records && kept.records->state != *state)
-        kept.records = updatedJournal(std::move(kept.records), *state, kept.keys);
+        kept.records = updatedJournal(std::move(kept.records), *state);
     out.beginArray();
     if (kept.order) {
         copyOut(out, *kept.records, *kept.order);
@@ -192,8 +192,7 @@ JournalCache::Keys sorted(std::shared_ptr<JournalOrder> keys) {
 } // namespace
 
 std::shared_ptr<const JournalCache::Records>
-ListAnswers::updatedJournal(std::shared_ptr<const JournalCache::Records> kept, const std::string& state,
-                            JournalCache::KeptKeys& keys) const {
+ListAnswers::updatedJournal(std::shared_ptr<const JournalCache::Records> kept, const std::string& state) const {
     const auto changed = store_.changedServices(kept->state);
     // Texts stale by a quarter are written afresh in one; a short journal's only when they get too many.
     constexpr std::size_t fewBytes = 64 << 10;
@@ -206,22 +205,49 @@ ListAnswers::updatedJournal(std::shared_ptr<const JournalCache::Records> kept, c
     JsonWriter textOut(*text);
     JournalRecords writer(store_.repairmen({}), formats_);
     std::vector<JournalCache::Record> rewritten;
-    // The order asked, kept of the same state, is brought up to date from the same rows.
-    auto order =
-        keys.keys && keys.state == kept->state ? std::make_shared<JournalOrder>(*keys.keys, *changed) : nullptr;
+    // The rows are kept for the orders of the columns, which follow when they are next asked for.
+    auto change = std::make_shared<JournalCache::Change>();
     store_.visitServices(*changed, [&](const ServiceRow& service) {
         const std::size_t begin = text->size();
         writer.write(textOut, service);
         rewritten.push_back(JournalCache::Record::written(service.id, begin, text->size()));
-        if (order)
-            order->add(service);
+        change->rows.add(service);
     });
-    if (order)
-        keys = {state, sorted(std::move(order))};
     auto updated = kept->updated(state, *changed, std::move(text), std::move(rewritten));
+    change->rows.shrinkToFit();
+    change->from = kept->state;
+    change->to = state;
+    change->changed = std::move(*changed);
+    journalCache_->keepChange(std::move(change));
     journalCache_->keep(updated);
     return updated;
 }
+
+namespace {
+
+// `before` brought up to date by `changes`, one after another: each record as the last of them to touch it left it.
+std::shared_ptr<JournalOrder> followed(const JournalOrder& before, const JournalCache::Changes& changes) {
+    const auto unite = [](const std::vector<RecordId>& left, const std::vector<RecordId>& right) {
+        std::vector<RecordId> both;
+        std::set_union(left.begin(), left.end(), right.begin(), right.end(), std::back_inserter(both));
+        return both;
+    };
+    std::vector<RecordId> changed;
+    for (const auto& change : changes)
+        changed = unite(changed, change->changed);
+    auto keys = std::make_shared<JournalOrder>(before, changed);
+    std::vector<RecordId> changedLater;
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        (*change)->rows.visit([&](const ServiceRow& service) {
+            if (!std::binary_search(changedLater.begin(), changedLater.end(), service.id))
+                keys->add(service);
+        });
+        changedLater = unite(changedLater, (*change)->changed);
+    }
+    return keys;
+}
+
+} // namespace
 
 JournalCache::Keys ListAnswers::updatedKeys(ServiceColumn column, const JournalCache::KeptKeys& kept,
                                             const std::string& state) const {
@@ -229,8 +255,9 @@ JournalCache::Keys ListAnswers::updatedKeys(ServiceColumn column, const JournalC
         return kept.keys;
     std::shared_ptr<JournalOrder> keys;
     if (kept.keys) {
-        const auto changed = store_.changedServices(kept.state);
-        if (!readAfresh(changed, kept.keys->size())) {
+        if (const auto changes = journalCache_->changesBetween(kept.state, state); !changes.empty()) {
+            keys = followed(*kept.keys, changes);
+        } else if (const auto changed = store_.changedServices(kept.state); !readAfresh(changed, kept.keys->size())) {
             keys = std::make_shared<JournalOrder>(*kept.keys, *changed);
             store_.visitServices(*changed, [&](const ServiceRow& service) { keys->add(service); });
         }

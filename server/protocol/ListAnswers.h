@@ -39,12 +39,12 @@ private:
     // The journal read and written afresh, and kept when `state` tells what it is.
     void writeJournal(JsonWriter& out, storage::SortOrder<storage::ServiceColumn> order,
                       const std::optional<std::string>& state) const;
-    // `kept`, of another state, brought to `state` by writing again the records changed since, and kept, with
-    // `keys` when they are of the same state; nullptr when the journal is better written afresh.
+    // `kept`, of another state, brought to `state` by writing again the records changed since, and kept with the
+    // change; nullptr when the journal is better written afresh.
     std::shared_ptr<const JournalCache::Records> updatedJournal(std::shared_ptr<const JournalCache::Records> kept,
-                                                                const std::string& state,
-                                                                JournalCache::KeptKeys& keys) const;
-    // The order of `column` at `state`: `kept` brought up to date by the records changed since, or made afresh.
+                                                                const std::string& state) const;
+    // The order of `column` at `state`: `kept` brought up to date by the changes kept since or else by the records
+    // the database says changed, or made afresh.
     JournalCache::Keys updatedKeys(storage::ServiceColumn column, const JournalCache::KeptKeys& kept,
                                    const std::string& state) const;
 

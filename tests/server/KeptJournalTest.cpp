@@ -171,6 +171,48 @@ TEST_P(KeptJournal, AChangeIsSeenByTheNextAnswerInEveryOrder) {
     }
 }
 
+// The journal asked in the order of the numbers after each of several changes, as the journal window asks it after
+// every save, and a column's order only then: each record in the order as the last change left it, a deleted one
+// gone, more changes than are kept in memory as well.
+TEST_P(KeptJournal, OrdersFollowSeveralChangesAtOnce) {
+    std::vector<std::function<void()>> steps = {
+        [this] {
+            change("UPDATE service SET description = 'Ёмкость' WHERE id = ?", {records[0]});
+            change("UPDATE service SET description = 'Бак' WHERE id = ?", {records[2]});
+        },
+        [this] {
+            change("UPDATE service SET description = 'Агрегат' WHERE id = ?", {records[0]});
+            server.send({{"command", "delete_service"}, {"id", records[2]}});
+        },
+        [this] { server.addService(machines[1], {repairmen[0]}, "01.01.2023"); },
+        [this] { change("UPDATE machine SET title = 'Фреза' WHERE id = ?", {machines[1]}); },
+        // From here on, more changes than are kept in memory.
+        [this] { change("UPDATE service SET finish_at = NULL WHERE id = ?", {records[0]}); },
+        [this] { change("UPDATE workshop SET title = 'Аа' WHERE id = ?", {workshops[0]}); },
+    };
+    for (int i = 0; i < 4; ++i)
+        steps.push_back([this, i] {
+            change("UPDATE service SET description = ? WHERE id = ?", {std::to_string(i), records[1]});
+        });
+    for (const auto& [first, end] : {std::pair(0, 4), std::pair(4, 10)}) {
+        SCOPED_TRACE(std::to_string(end - first) + " changes");
+        for (const ListOrder& order : everyOrder)
+            sent(order);
+        for (int step = first; step < end; ++step) {
+            steps[step]();
+            sent(byNumber);
+        }
+
+        const json records = readAfresh(byNumber);
+        for (const ListOrder& order : everyOrder) {
+            SCOPED_TRACE(std::string(order.field) + (order.descending ? " desc" : " asc"));
+            const json after = sent(order);
+            EXPECT_EQ(after, readAfresh(order));
+            EXPECT_EQ(byId(after), records);
+        }
+    }
+}
+
 // After a change only the records the log names are read again: one whose lines are taken out of the log stays
 // as it was kept.
 TEST_P(KeptJournal, AfterAChangeOnlyTheRecordsTheLogNamesAreReadAgain) {
