@@ -215,8 +215,12 @@ std::string JsonText::takeWhole() {
     return whole;
 }
 
+std::ptrdiff_t JsonText::pieceOf(std::size_t offset) const {
+    return std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin() - 1;
+}
+
 void JsonText::appendSlice(const JsonText& source, std::size_t begin, std::size_t end) {
-    auto piece = std::upper_bound(source.starts_.begin(), source.starts_.end(), begin) - source.starts_.begin() - 1;
+    auto piece = source.pieceOf(begin);
     while (begin < end) {
         const std::string& from = source.pieces_[static_cast<std::size_t>(piece)];
         const std::size_t within = begin - source.starts_[static_cast<std::size_t>(piece)];
@@ -225,6 +229,17 @@ void JsonText::appendSlice(const JsonText& source, std::size_t begin, std::size_
         begin += length;
         ++piece;
     }
+}
+
+void JsonText::prefetch(std::size_t begin, std::size_t length) const {
+    if (length == 0)
+        return;
+    const auto piece = pieceOf(begin);
+    const std::string& from = pieces_[static_cast<std::size_t>(piece)];
+    const std::size_t within = begin - starts_[static_cast<std::size_t>(piece)];
+    const std::size_t end = std::min(from.size(), within + length);
+    for (std::size_t at = within; at < end; at += 64)
+        __builtin_prefetch(from.data() + at);
 }
 
 JsonText::operator nlohmann::json() const {

@@ -29,6 +29,8 @@ public:
     void append(std::string_view text);
     // The bytes [begin, end) of another text.
     void appendSlice(const JsonText& source, std::size_t begin, std::size_t end);
+    // Asks the memory of the bytes [begin, begin + length) into the cache, for a read to come.
+    void prefetch(std::size_t begin, std::size_t length) const;
     // `reserve` bytes of room at the end of one piece; the caller may resize the piece back.
     std::string& tailWithRoom(std::size_t reserve);
 
@@ -50,6 +52,8 @@ public:
 
 private:
     std::string joined() const;
+    // The index of the piece that holds byte `offset`.
+    std::ptrdiff_t pieceOf(std::size_t offset) const;
 
     PieceSink sink_;
     std::vector<std::string> pieces_;

@@ -77,8 +77,15 @@ private:
 };
 
 void copyOut(JsonWriter& out, const JournalCache::Records& records, const JournalCache::Order& order) {
-    for (const std::uint32_t position : order) {
-        const JournalCache::Record& record = records.records[position];
+    // A sorted order's records lie scattered over the kept text: each is asked of memory a few records before it
+    // is copied, while the ones before it are.
+    constexpr std::size_t ahead = 16;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + ahead < order.size()) {
+            const JournalCache::Record& coming = records.records[order[i + ahead]];
+            records.texts[coming.text]->prefetch(coming.begin, coming.length);
+        }
+        const JournalCache::Record& record = records.records[order[i]];
         out.written(*records.texts[record.text], record.begin, record.begin + record.length);
     }
 }
