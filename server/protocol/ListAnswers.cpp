@@ -234,23 +234,22 @@ namespace {
 
 // `before` brought up to date by `changes`, one after another: each record as the last of them to touch it left it.
 std::shared_ptr<JournalOrder> followed(const JournalOrder& before, const JournalCache::Changes& changes) {
-    const auto unite = [](const std::vector<RecordId>& left, const std::vector<RecordId>& right) {
-        std::vector<RecordId> both;
-        std::set_union(left.begin(), left.end(), right.begin(), right.end(), std::back_inserter(both));
-        return both;
-    };
+    // From the latest back; the rows point into the changes, which the caller holds.
     std::vector<RecordId> changed;
-    for (const auto& change : changes)
-        changed = unite(changed, change->changed);
-    auto keys = std::make_shared<JournalOrder>(before, changed);
-    std::vector<RecordId> changedLater;
+    std::vector<ServiceRow> rows;
     for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
         (*change)->rows.visit([&](const ServiceRow& service) {
-            if (!std::binary_search(changedLater.begin(), changedLater.end(), service.id))
-                keys->add(service);
+            if (!std::binary_search(changed.begin(), changed.end(), service.id))
+                rows.push_back(service);
         });
-        changedLater = unite(changedLater, (*change)->changed);
+        std::vector<RecordId> both;
+        std::set_union(changed.begin(), changed.end(), (*change)->changed.begin(), (*change)->changed.end(),
+                       std::back_inserter(both));
+        changed = std::move(both);
     }
+    auto keys = std::make_shared<JournalOrder>(before, changed);
+    for (const ServiceRow& service : rows)
+        keys->add(service);
     return keys;
 }
 

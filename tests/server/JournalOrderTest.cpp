@@ -16,6 +16,13 @@ storage::ServiceRow startedIn(RecordId id, int year) {
     return row;
 }
 
+std::vector<RecordId> oneTo(RecordId last) {
+    std::vector<RecordId> numbers;
+    for (RecordId id = 1; id <= last; ++id)
+        numbers.push_back(id);
+    return numbers;
+}
+
 struct Change {
     const char* what;
     std::vector<RecordId> journal;   // ascending
@@ -25,7 +32,7 @@ struct Change {
 
 // Each record started in the year of its place in the journal; the changed ones still there start later than all.
 const Change changes[] = {
-    {"changes across the words of a bitmap", {}, {1, 63, 64, 65, 127, 128, 200, 300}, {1, 64, 128, 300}},
+    {"changes across the words of a bitmap", oneTo(300), {1, 63, 64, 65, 127, 128, 200, 300}, {1, 64, 128, 300}},
     {"numbers too sparse for a bitmap", {1, 2, 3, 1'000'000'000}, {2, 1'000'000'000}, {1'000'000'000}},
     {"a new record past the last", {1, 2, 3}, {4}, {4}},
     {"a change before the first", {10, 11}, {5, 11}, {11}},
@@ -35,11 +42,7 @@ const Change changes[] = {
 TEST(JournalOrderFollowingAChange, HoldsTheRecordsUnchangedInTheirPlacesAndTheChangedAnew) {
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
-        std::vector<RecordId> journal = change.journal;
-        if (journal.empty()) {
-            for (RecordId id = 1; id <= 300; ++id)
-                journal.push_back(id);
-        }
+        const std::vector<RecordId>& journal = change.journal;
         JournalOrder before(storage::ServiceColumn::Start);
         for (std::size_t place = 0; place < journal.size(); ++place)
             before.add(startedIn(journal[place], static_cast<int>(place)));
