@@ -65,8 +65,16 @@ std::string orderBy(SqlDialect dialect, SortKey key, bool descending, std::strin
            std::string(idColumn);
 }
 
+// A column the search looks in: one of the rows listed, or one of the record that their column `via` names in
+// `table`. Such a text repeats over many rows: it is folded once a record, not once a row.
+struct Searched {
+    std::string_view column;
+    std::string_view via = {};
+    std::string_view table = {};
+};
+
 // A WHERE clause that matches the folded search text as a substring of any of `columns`; adds its parameters.
-std::string searchClause(const std::optional<std::string>& search, std::initializer_list<std::string_view> columns,
+std::string searchClause(const std::optional<std::string>& search, std::initializer_list<Searched> columns,
                          SqlParams& params) {
     if (!search)
         return {};
@@ -78,10 +86,15 @@ std::string searchClause(const std::optional<std::string>& search, std::initiali
     }
     pattern += '%';
     std::string clause = " WHERE ";
-    for (const std::string_view column : columns) {
+    for (const Searched& searched : columns) {
         if (clause.size() > 7)
             clause += " OR ";
-        clause += "fold(" + std::string(column) + ") LIKE ? ESCAPE '\\'";
+        const std::string matches = "fold(" + std::string(searched.column) + ") LIKE ? ESCAPE '\\'";
+        if (searched.via.empty())
+            clause += matches;
+        else
+            clause += std::string(searched.via) + " IN (SELECT id FROM " + std::string(searched.table) + " WHERE " +
+                      matches + ")";
         params.emplace_back(pattern);
     }
     return clause;
@@ -371,7 +384,8 @@ bool JournalStore::removeService(RecordId id) {
 void JournalStore::visitMachines(SortOrder<MachineColumn> order, const std::optional<std::string>& search,
                                  const std::function<void(const MachineRow&)>& visit) {
     SqlParams params;
-    const std::string where = searchClause(search, {"m.title", "m.description", "m.inventory", "w.title"}, params);
+    const std::string where = searchClause(
+        search, {{"m.title"}, {"m.description"}, {"m.inventory"}, {"title", "m.workshop_id", "workshop"}}, params);
     MachineRow machine;
     sql_.visitRows("SELECT m.id, m.title, m.description, m.inventory, m.workshop_id, w.title,"
                    " m.at_create, m.at_update FROM machine m JOIN workshop w ON w.id = m.workshop_id" +
@@ -433,7 +447,7 @@ RemoveResult JournalStore::removeMachine(RecordId id) {
 std::vector<Workshop> JournalStore::workshops(SortOrder<WorkshopColumn> order,
                                               const std::optional<std::string>& search) {
     SqlParams params;
-    const std::string where = searchClause(search, {"title", "description"}, params);
+    const std::string where = searchClause(search, {{"title"}, {"description"}}, params);
     auto rows = sql_.query("SELECT id, title, description, at_construct, at_create, at_update FROM workshop" + where +
                                orderBy(sql_.dialect(), workshopSortKey(order.column), order.descending, "id"),
                            params);
@@ -477,7 +491,7 @@ RemoveResult JournalStore::removeWorkshop(RecordId id) {
 std::vector<Repairman> JournalStore::repairmen(SortOrder<RepairmanColumn> order,
                                                const std::optional<std::string>& search) {
     SqlParams params;
-    const std::string where = searchClause(search, {"surname", "name", "patronymic", "profession"}, params);
+    const std::string where = searchClause(search, {{"surname"}, {"name"}, {"patronymic"}, {"profession"}}, params);
     auto rows = sql_.query("SELECT id, surname, name, patronymic, profession, at_create, at_update FROM repairman" +
                                where + orderBy(sql_.dialect(), repairmanSortKey(order.column), order.descending, "id"),
                            params);

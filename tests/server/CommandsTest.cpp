@@ -270,6 +270,7 @@ TEST_P(DirectoryCommands, SearchIgnoresCaseInCyrillic) {
     const std::string workshop = server.addWorkshop("Котельная");
     server.addMachine(workshop, "Паровой КОТЁЛ ДКВР", "К-1");
     server.addMachine(workshop, "Насос ЦНСГ", "Н-2");
+    server.addMachine(server.addWorkshop("Механический"), "Токарный станок", "Т-3");
     server.addRepairman("Смирнова", "Ольга", "Электромонтёр");
     server.addRepairman("Попов", "Дмитрий", "Сварщик");
 
@@ -280,7 +281,7 @@ TEST_P(DirectoryCommands, SearchIgnoresCaseInCyrillic) {
 
     EXPECT_THAT(column(machines.at("data").at("machine"), "Title"), ElementsAre("Паровой КОТЁЛ ДКВР"));
     EXPECT_EQ(byWorkshop.at("data").at("machine").size(), 2u);
-    EXPECT_EQ(byWorkshop.at("data").at("workshop").size(), 1u);
+    EXPECT_EQ(byWorkshop.at("data").at("workshop").size(), 2u);
     EXPECT_THAT(column(repairmen.at("data"), "Surname"), ElementsAre("Смирнова"));
     EXPECT_THAT(column(workshops.at("data"), "Title"), ElementsAre("Котельная"));
 }
