@@ -214,12 +214,14 @@ ListAnswers::updatedJournal(std::shared_ptr<const JournalCache::Records> kept, c
     std::vector<JournalCache::Record> rewritten;
     // The rows are kept for the orders of the columns, which follow when they are next asked for.
     auto change = std::make_shared<JournalCache::Change>();
-    store_.visitServices(*changed, [&](const ServiceRow& service) {
-        const std::size_t begin = text->size();
-        writer.write(textOut, service);
-        rewritten.push_back(JournalCache::Record::written(service.id, begin, text->size()));
-        change->rows.add(service);
-    });
+    // Written on a thread of their own while the next are read: a renamed workshop brings thousands.
+    relayServiceRows([&](const ServiceRowVisitor& read) { store_.visitServices(*changed, read); },
+                     [&](const ServiceRow& service) {
+                         const std::size_t begin = text->size();
+                         writer.write(textOut, service);
+                         rewritten.push_back(JournalCache::Record::written(service.id, begin, text->size()));
+                         change->rows.add(service);
+                     });
     auto updated = kept->updated(state, *changed, std::move(text), std::move(rewritten));
     change->rows.shrinkToFit();
     change->from = kept->state;
