@@ -62,8 +62,14 @@ JournalOrder::JournalOrder(const JournalOrder& before, std::span<const RecordId>
     keptKeys_.push_back(before.keys_);
     entries_.reserve(before.entries_.size() + changed.size()); // room for the changed ones to come back
     const RecordSet changedSet(changed);
-    std::copy_if(before.entries_.begin(), before.entries_.end(), std::back_inserter(entries_),
-                 [&changedSet](const Entry& entry) { return !changedSet.contains(entry.id); });
+    for (const Entry& entry : before.entries_) {
+        if (!changedSet.contains(entry.id))
+            entries_.push_back(entry);
+        else if (column_ == ServiceColumn::Description)
+            dropped_.push_back(entry);
+    }
+    std::sort(dropped_.begin(), dropped_.end(),
+              [](const Entry& left, const Entry& right) { return left.id < right.id; });
     staleKeys_ = before.staleKeys_ + (before.entries_.size() - entries_.size());
 }
 
@@ -72,10 +78,10 @@ JournalOrder JournalOrder::compacted() const {
     fresh.entries_ = entries_;
     if (isText()) {
         // Equal keys lie side by side: each is copied once.
-        const std::string* last = nullptr;
-        const std::string* copy = nullptr;
+        const TextKey* last = nullptr;
+        const TextKey* copy = nullptr;
         for (Entry& entry : fresh.entries_) {
-            if (!last || (entry.text != last && *entry.text != *last)) {
+            if (!last || (entry.text != last && entry.text->bytes != last->bytes)) {
                 last = entry.text;
                 copy = &fresh.keys_->texts.emplace_back(*entry.text);
             }
@@ -90,11 +96,24 @@ bool JournalOrder::isText() const {
            column_ == ServiceColumn::Description;
 }
 
-const std::string* JournalOrder::titleKey(std::string_view title) {
+const JournalOrder::TextKey* JournalOrder::titleKey(std::string_view title) {
     auto found = keys_->titles.find(std::string(title));
     if (found == keys_->titles.end())
-        found = keys_->titles.emplace(title, RussianOrder::text().sortKey(title)).first;
+        found = keys_->titles.emplace(title, TextKey{RussianOrder::text().sortKey(title)}).first;
     return &found->second;
+}
+
+// A change touches records for what they show besides their description (a workshop renamed touches thousands):
+// the key of a description that stayed the same is used again, not made anew.
+const JournalOrder::TextKey* JournalOrder::descriptionKey(RecordId id, std::string_view description) {
+    const std::uint64_t text = std::hash<std::string_view>{}(description);
+    const auto dropped = std::lower_bound(dropped_.begin(), dropped_.end(), id,
+                                          [](const Entry& entry, RecordId id) { return entry.id < id; });
+    if (dropped != dropped_.end() && dropped->id == id && dropped->text->text == text) {
+        --staleKeys_;
+        return dropped->text;
+    }
+    return &keys_->texts.emplace_back(TextKey{RussianOrder::text().sortKey(description), text});
 }
 
 void JournalOrder::add(const storage::ServiceRow& service) {
@@ -109,7 +128,7 @@ void JournalOrder::add(const storage::ServiceRow& service) {
         entry.text = titleKey(service.workshopTitle);
         break;
     case ServiceColumn::Description:
-        entry.text = &keys_->texts.emplace_back(RussianOrder::text().sortKey(service.description));
+        entry.text = descriptionKey(service.id, service.description);
         break;
     case ServiceColumn::Start:
         entry.time = timeKey(service.start);
@@ -124,13 +143,13 @@ void JournalOrder::add(const storage::ServiceRow& service) {
 }
 
 bool JournalOrder::sameKey(const Entry& left, const Entry& right) const {
-    return isText() ? left.text == right.text || *left.text == *right.text : left.time == right.time;
+    return isText() ? left.text == right.text || left.text->bytes == right.text->bytes : left.time == right.time;
 }
 
 bool JournalOrder::before(const Entry& left, const Entry& right) const {
     if (isText()) {
         if (left.text != right.text) {
-            if (const int compared = left.text->compare(*right.text); compared != 0)
+            if (const int compared = left.text->bytes.compare(right.text->bytes); compared != 0)
                 return compared < 0;
         }
     } else if (left.time != right.time) {
@@ -140,6 +159,7 @@ bool JournalOrder::before(const Entry& left, const Entry& right) const {
 }
 
 void JournalOrder::sort() {
+    dropped_ = {};
     const auto order = [this](const Entry& left, const Entry& right) { return before(left, right); };
     std::sort(added_.begin(), added_.end(), order);
     if (entries_.empty()) {

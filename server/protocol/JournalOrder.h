@@ -28,7 +28,7 @@ public:
     void sort();
     std::size_t size() const { return entries_.size(); }
     // How many orders before this one it was brought up to date from, each holding keys of its own, and how many
-    // of their keys are of records changed since.
+    // of their keys are of records changed since (a description's key is used again while its text stays).
     std::size_t generations() const { return keptKeys_.size(); }
     std::size_t staleKeys() const { return staleKeys_; }
     // The same order with its keys copied into one store of its own, without the stale ones.
@@ -37,28 +37,34 @@ public:
     void visit(bool descending, const std::function<void(storage::RecordId)>& visit) const;
 
 private:
+    struct TextKey {
+        std::string bytes;      // the collation's sort key
+        std::uint64_t text = 0; // a hash of a description it was made of
+    };
     // 16 bytes: a journal's every order is kept.
     struct Entry {
         union {
-            std::uint64_t time;      // for times; missing ones the greatest
-            const std::string* text; // for text, its sort key
+            std::uint64_t time;  // for times; missing ones the greatest
+            const TextKey* text; // for text
         };
         storage::RecordId id = 0;
     };
     // The keys of text, shared by the orders brought up to date from this one.
     struct Keys {
-        std::unordered_map<std::string, std::string> titles; // titles repeat: one key each
-        std::deque<std::string> texts;                       // stays in place as it grows
+        std::unordered_map<std::string, TextKey> titles; // titles repeat: one key each
+        std::deque<TextKey> texts;                       // stays in place as it grows
     };
 
     bool isText() const;
     bool before(const Entry& left, const Entry& right) const;
     bool sameKey(const Entry& left, const Entry& right) const;
-    const std::string* titleKey(std::string_view title);
+    const TextKey* titleKey(std::string_view title);
+    const TextKey* descriptionKey(storage::RecordId id, std::string_view description);
 
     storage::ServiceColumn column_;
     std::vector<Entry> entries_; // in the order going up
     std::vector<Entry> added_;   // since the last sort()
+    std::vector<Entry> dropped_; // of the changed records until the next sort(), by number: keys to use again
     std::vector<std::shared_ptr<const Keys>> keptKeys_;
     std::size_t staleKeys_ = 0;
     std::shared_ptr<Keys> keys_ = std::make_shared<Keys>();

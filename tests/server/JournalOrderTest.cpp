@@ -65,5 +65,30 @@ TEST(JournalOrderFollowingAChange, HoldsTheRecordsUnchangedInTheirPlacesAndTheCh
     }
 }
 
+storage::ServiceRow described(RecordId id, std::string description) {
+    storage::ServiceRow row;
+    row.id = id;
+    row.description = std::move(description);
+    return row;
+}
+
+TEST(JournalOrderFollowingAChange, MakesKeysAnewOnlyForDescriptionsThatChanged) {
+    JournalOrder before(storage::ServiceColumn::Description);
+    for (const auto& [id, description] : {std::pair<RecordId, const char*>{1, "Б"}, {2, "в"}, {3, "Г"}, {4, "Д"}})
+        before.add(described(id, description));
+    before.sort();
+
+    // Both touched, say by a renamed workshop; only the third's description is new.
+    JournalOrder after(before, std::vector<RecordId>{2, 3});
+    after.add(described(2, "в"));
+    after.add(described(3, "а"));
+    after.sort();
+
+    std::vector<RecordId> visited;
+    after.visit(false, [&](RecordId id) { visited.push_back(id); });
+    EXPECT_THAT(visited, ::testing::ElementsAre(3, 1, 2, 4));
+    EXPECT_EQ(after.staleKeys(), 1u);
+}
+
 } // namespace
 } // namespace journal::testing
