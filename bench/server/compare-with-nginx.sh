@@ -11,7 +11,7 @@
 # after a change (untimed), after which it reads and writes again the records the change touched: a save of one
 # record, and an edit of a workshop, which touches the twentieth of the records made in its machines.
 # Usage: bench/server/compare-with-nginx.sh [BUILD_DIR]   (default build/ci; needs journal-server and
-# server_bench_fill built). RUNS=N sets the runs a figure is the median of (default 5); POSTGRES=0 skips
+# server_bench_fill built). RUNS=N sets the runs a figure is the median of (default 9); POSTGRES=0 skips
 # PostgreSQL. Installs Debian's nginx-light when nginx is missing.
 set -euo pipefail
 
@@ -19,7 +19,7 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$source_dir/build/ci}" && pwd)
 server=$build/server/app/journal-server
 fill=$build/bench/server/server_bench_fill
-runs=${RUNS:-5}
+runs=${RUNS:-9}
 postgres=${POSTGRES:-1}
 key=QmWrTsXnPdKa
 concurrent=4
