@@ -1,6 +1,7 @@
 #include "protocol/JournalCache.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace journal::protocol {
 
@@ -125,6 +126,67 @@ void JournalCache::release(std::shared_ptr<const Records>& records) {
     }
     records_.reset();
     orders_.clear();
+}
+
+namespace {
+
+// `records`, nobody else's, copied into one text. They are gone through in the order in which the journal written
+// whole holds them (that of the numbers, or its reverse for a journal first asked going down), so that each piece of
+// it is handed to the copy once the copy has passed it.
+std::shared_ptr<JournalCache::Records> copiedIntoOne(const JournalCache::Records& records) {
+    const auto& from = records.records;
+    std::vector<std::size_t> inWholeOrder(from.size());
+    std::iota(inWholeOrder.begin(), inWholeOrder.end(), 0);
+    const auto inWhole = [&](std::size_t at) { return from[at].text == 0; };
+    const auto first = std::find_if(inWholeOrder.begin(), inWholeOrder.end(), inWhole);
+    const auto last = std::find_if(inWholeOrder.rbegin(), inWholeOrder.rend(), inWhole);
+    if (first != inWholeOrder.end() && from[*first].begin > from[*last].begin)
+        std::reverse(inWholeOrder.begin(), inWholeOrder.end());
+    std::size_t passed = 0;
+    const bool passesOnce = std::all_of(inWholeOrder.begin(), inWholeOrder.end(), [&](std::size_t at) {
+        if (!inWhole(at))
+            return true;
+        const bool after = from[at].begin >= passed;
+        passed = from[at].begin + from[at].length;
+        return after;
+    });
+
+    auto fresh = std::make_shared<JournalCache::Records>();
+    fresh->state = records.state;
+    fresh->records.resize(from.size());
+    JsonText& text = *fresh->texts.front();
+    JsonText& wholeText = *records.texts.front();
+    for (const std::size_t at : inWholeOrder) {
+        const JournalCache::Record& record = from[at];
+        const std::size_t begin = text.size();
+        text.appendSlice(*records.texts[record.text], record.begin, record.begin + record.length);
+        fresh->records[at] = JournalCache::Record::written(record.id, begin, text.size());
+        if (passesOnce && inWhole(at))
+            text.reuse(wholeText.takePiecesBefore(record.begin));
+    }
+    return fresh;
+}
+
+} // namespace
+
+std::shared_ptr<JournalCache::Records> JournalCache::compacted(std::shared_ptr<const Records>& records) {
+    std::shared_ptr<const Records> alone;
+    {
+        const std::lock_guard lock(mutex_);
+        // Only copies handed out under the lock share them: none is after this.
+        if (records && records == records_ && records_.use_count() == 2 &&
+            std::all_of(records->texts.begin(), records->texts.end(),
+                        [](const auto& text) { return text.use_count() == 1; })) {
+            alone = std::move(records);
+            records_.reset();
+            orders_.clear();
+        }
+    }
+    if (!alone) {
+        release(records);
+        return nullptr;
+    }
+    return copiedIntoOne(*alone);
 }
 
 std::shared_ptr<JournalCache::Records> JournalCache::newRecords() {

@@ -90,6 +90,10 @@ public:
     // Lets go of `records` and, when they are the ones kept and nobody else reads them, of the journal kept: its
     // memory is written into by the next newRecords(), as fresh memory costs a page fault every 4 KiB.
     void release(std::shared_ptr<const Records>& records);
+    // `records`, the ones kept, copied into one text without the bytes no record uses any longer, when nobody else
+    // reads them: the pieces of the journal written whole are let go of as they are copied, so it is not held twice.
+    // Else null, and they are let go of as by release(). Either way they are kept no longer.
+    std::shared_ptr<Records> compacted(std::shared_ptr<const Records>& records);
     // Records to write a journal into, in the memory of the journal let go last.
     std::shared_ptr<Records> newRecords();
 

@@ -231,6 +231,18 @@ void JsonText::appendSlice(const JsonText& source, std::size_t begin, std::size_
     }
 }
 
+void JsonText::reuse(std::vector<std::string> pieces) {
+    spare_.insert(spare_.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+}
+
+std::vector<std::string> JsonText::takePiecesBefore(std::size_t offset) {
+    std::vector<std::string> taken;
+    for (const auto end = static_cast<std::size_t>(std::max<std::ptrdiff_t>(pieceOf(offset), 0)); taken_ < end;
+         ++taken_)
+        taken.push_back(std::move(pieces_[taken_]));
+    return taken;
+}
+
 void JsonText::prefetch(std::size_t begin, std::size_t length) const {
     if (length == 0)
         return;

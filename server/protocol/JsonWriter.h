@@ -41,9 +41,12 @@ public:
 
     // Writes into the room of `pieces`, those of a text no longer needed, before taking new memory: every 4 KiB of
     // a long text in fresh memory costs a page fault.
-    void reuse(std::vector<std::string> pieces) { spare_ = std::move(pieces); }
+    void reuse(std::vector<std::string> pieces);
     // The pieces, for another text to reuse.
     std::vector<std::string> takePieces() && { return std::move(pieces_); }
+    // The pieces that lie wholly before byte `offset` and were not taken yet, for another text to reuse while this
+    // one is copied into it from the front: their bytes are read no more.
+    std::vector<std::string> takePiecesBefore(std::size_t offset);
 
     // The whole text in one string; moved out when it is one piece.
     std::string takeWhole();
@@ -59,6 +62,7 @@ private:
     std::vector<std::string> pieces_;
     std::vector<std::size_t> starts_; // of each piece within the text
     std::vector<std::string> spare_;
+    std::size_t taken_ = 0; // pieces taken from the front
 };
 
 // Writes JSON into a JsonText as nlohmann's compact dump() does, byte for byte: the same escapes, the same

@@ -201,12 +201,17 @@ JournalCache::Keys sorted(std::shared_ptr<JournalOrder> keys) {
 std::shared_ptr<const JournalCache::Records>
 ListAnswers::updatedJournal(std::shared_ptr<const JournalCache::Records> kept, const std::string& state) const {
     const auto changed = store_.changedServices(kept->state);
-    // Texts stale by a quarter are written afresh in one; a short journal's only when they get too many.
-    constexpr std::size_t fewBytes = 64 << 10;
-    if (readAfresh(changed, kept->records.size()) || kept->staleBytes > std::max(kept->textBytes() / 4, fewBytes) ||
-        kept->texts.size() >= mostGenerations) {
+    if (readAfresh(changed, kept->records.size())) {
         journalCache_->release(kept);
         return nullptr;
+    }
+    // Texts stale by a quarter are copied into one, without reading the journal again; a short journal's only when
+    // they get too many.
+    constexpr std::size_t fewBytes = 64 << 10;
+    if (kept->staleBytes > std::max(kept->textBytes() / 4, fewBytes) || kept->texts.size() >= mostGenerations) {
+        kept = journalCache_->compacted(kept);
+        if (!kept)
+            return nullptr; // others read it: it is read afresh, not held twice
     }
     auto text = std::make_shared<JsonText>();
     JsonWriter textOut(*text);

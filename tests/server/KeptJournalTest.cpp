@@ -260,6 +260,24 @@ TEST_P(KeptJournal, ChangesInARowKeepEveryOrderRight) {
     }
 }
 
+// Once the texts a journal was brought up to date into get too many, they are copied into one: the journal is not
+// read again (a change the log does not name stays unseen, as in the test above).
+TEST_P(KeptJournal, TextsGrownTooManyAreCopiedIntoOneNotReadAgain) {
+    const json before = sent(byNumber);
+    change("UPDATE service SET description = 'Бак' WHERE id = ?", {records[1]});
+    change("DELETE FROM journal_changed WHERE service_id = ?", {records[1]});
+    for (int i = 0; i < 70; ++i) {
+        change("UPDATE service SET description = ? WHERE id = ?", {"Замена " + std::to_string(i), records[0]});
+        sent(byNumber);
+    }
+
+    const json after = sent(byNumber);
+
+    EXPECT_EQ(after.at(0).at("Description"), "Замена 69");
+    EXPECT_EQ(after.at(1), before.at(1));
+    EXPECT_EQ(after.at(2), before.at(2));
+}
+
 // A database without the token of its state (an older server's tables changed by hand) is read every time.
 TEST_P(KeptJournal, WithoutItsStateTheJournalIsReadEachTime) {
     change("DELETE FROM journal_state");
@@ -295,6 +313,71 @@ TEST(KeptJournalRecords, ATextNoRecordUsesIsLetGoOf) {
     EXPECT_EQ(deleted->textBytes(), 5u);
     ASSERT_EQ(deleted->records.size(), 1u);
     EXPECT_EQ(deleted->records[0].text, 2u);
+}
+
+// A journal written whole holds its records in the order of the numbers, going up or down as it was first asked.
+struct WholeJournal {
+    const char* what;
+    bool writtenDownwards;
+};
+
+TEST(KeptJournalRecords, CopiedIntoOneTheyHoldTheirBytesAsBefore) {
+    using protocol::JournalCache;
+    constexpr int count = 3000; // several pieces of text, handed on while they are copied
+    const auto bytesOf = [](const JournalCache::Records& records, const JournalCache::Record& record) {
+        protocol::JsonText slice;
+        slice.appendSlice(*records.texts[record.text], record.begin, record.begin + record.length);
+        return slice.takeWhole();
+    };
+    const auto written = [](int id, const char* version) {
+        return "{\"Id\":\"" + std::to_string(id) + "\",\"Description\":\"" + version + std::string(150, 'x') + "\"}";
+    };
+    // The whole journal, and every seventh record changed since.
+    const auto journal = [&](const WholeJournal& whole) {
+        JournalCache::Records first;
+        first.records.resize(count);
+        for (int i = 0; i < count; ++i) {
+            const int id = whole.writtenDownwards ? count - i : i + 1;
+            const std::size_t begin = first.texts.front()->size();
+            first.texts.front()->append(written(id, "first"));
+            first.records[static_cast<std::size_t>(id - 1)] =
+                JournalCache::Record::written(id, begin, first.texts.front()->size());
+        }
+        std::vector<storage::RecordId> changed;
+        std::vector<JournalCache::Record> rewritten;
+        auto text = std::make_shared<protocol::JsonText>();
+        for (int id = 7; id <= count; id += 7) {
+            changed.push_back(id);
+            const std::size_t begin = text->size();
+            text->append(written(id, "second"));
+            rewritten.push_back(JournalCache::Record::written(id, begin, text->size()));
+        }
+        return first.updated("state", changed, std::move(text), std::move(rewritten));
+    };
+    for (const WholeJournal& whole : {WholeJournal{"going up", false}, WholeJournal{"going down", true}}) {
+        SCOPED_TRACE(whole.what);
+        JournalCache cache;
+        cache.keep(journal(whole));
+        std::shared_ptr<const JournalCache::Records> reading = cache.find("state", {}).records;
+        std::shared_ptr<const JournalCache::Records> kept = cache.find("state", {}).records;
+
+        EXPECT_EQ(cache.compacted(kept), nullptr) << "another request reads them";
+        kept = reading;
+        cache.keep(kept);
+        reading.reset();
+        const auto compacted = cache.compacted(kept);
+
+        ASSERT_NE(compacted, nullptr);
+        EXPECT_EQ(cache.find("state", {}).records, nullptr);
+        EXPECT_EQ(compacted->texts.size(), 1u);
+        EXPECT_EQ(compacted->staleBytes, 0u);
+        ASSERT_EQ(compacted->records.size(), static_cast<std::size_t>(count));
+        for (int id = 1; id <= count; ++id) {
+            const JournalCache::Record& record = compacted->records[static_cast<std::size_t>(id - 1)];
+            ASSERT_EQ(record.id, id);
+            ASSERT_EQ(bytesOf(*compacted, record), written(id, id % 7 == 0 ? "second" : "first")) << id;
+        }
+    }
 }
 
 JOURNAL_ON_EVERY_DATABASE(KeptJournal);
