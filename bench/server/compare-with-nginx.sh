@@ -124,7 +124,7 @@ nginx_once() { # FILE
 }
 
 # Times two ways in turn, RUNS times after one each to warm up, so that a machine busier for a while slows both
-# alike; prints the median seconds of each.
+# alike; prints the median seconds of each and the median of the ratios of the pairs timed one after the other.
 side_by_side() { # OURS REFERENCE (each a command and its arguments, quoted with printf %q)
   : >"$work/ours.times"
   : >"$work/reference.times"
@@ -134,7 +134,8 @@ side_by_side() { # OURS REFERENCE (each a command and its arguments, quoted with
     eval "$1" >>"$work/ours.times"
     eval "$2" >>"$work/reference.times"
   done
-  echo "$(median <"$work/ours.times") $(median <"$work/reference.times")"
+  echo "$(median <"$work/ours.times") $(median <"$work/reference.times")" \
+    "$(paste -d' ' "$work/ours.times" "$work/reference.times" | awk '{ print $1 / $2 }' | median)"
 }
 
 # Keeps the server's answer as nginx's static file; fails unless it is a success.
@@ -145,17 +146,18 @@ keep_answer() { # COMMAND-JSON FILE
     { echo "the server refused $1: $(head -c 300 "$work/nginx/static/$2")" >&2; exit 1; }
 }
 
+# The ratio is that of the pairs; the ratio of the medians is shown beside it.
 row() { # WHAT GOAL OURS REFERENCE (commands as side_by_side takes them)
-  local ours reference
-  read -r ours reference < <(side_by_side "$3" "$4")
-  awk -v what="$1" -v ours="$ours" -v ref="$reference" -v goal="$2" 'BEGIN {
-    ratio = ours / ref
-    printf "%-46s %9.3f s %9.3f s %7.2fx  %-6s %s\n", what, ours, ref, ratio, "<= " goal "x", ratio <= goal ? "met" : "MISSED"
+  local ours reference ratio
+  read -r ours reference ratio < <(side_by_side "$3" "$4")
+  awk -v what="$1" -v ours="$ours" -v ref="$reference" -v ratio="$ratio" -v goal="$2" 'BEGIN {
+    printf "%-46s %9.3f s %9.3f s %7.2fx %7.2fx  %-6s %s\n", what, ours, ref, ours / ref, ratio, "<= " goal "x",
+      ratio <= goal ? "met" : "MISSED"
   }'
 }
 
 header() {
-  printf '\n%-46s %11s %11s %8s  %s\n' "$1" "server" "$2" "ratio" "goal"
+  printf '\n%-46s %11s %11s %8s %8s  %s\n' "$1" "server" "$2" "medians" "ratio" "goal"
 }
 
 peak_kib() { grep VmHWM "/proc/$server_pid/status" | awk '{ print $2 }'; }
@@ -201,7 +203,7 @@ if [ "$postgres" = 1 ]; then
 fi
 
 echo "journal-server: $server"
-echo "nginx: $($nginx -v 2>&1); $runs runs a figure in turn with its reference, the median, a fresh TLS connection each"
+echo "nginx: $($nginx -v 2>&1); $runs runs a figure in turn with its reference, a fresh TLS connection each; the medians, and the median of the ratios of the runs taken one after the other"
 start_server "$(sqlite_location warmup)" # makes the certificate nginx shares
 start_nginx
 
