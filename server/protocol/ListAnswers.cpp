@@ -78,9 +78,11 @@ private:
 
 void copyOut(JsonWriter& out, const JournalCache::Records& records, const JournalCache::Order& order) {
     // A sorted order's records lie scattered over the kept text: each is asked of memory a few records before it
-    // is copied, while the ones before it are.
+    // is copied, while the ones before it are, and where it lies a few records before that.
     constexpr std::size_t ahead = 16;
     for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + 2 * ahead < order.size())
+            __builtin_prefetch(&records.records[order[i + 2 * ahead]]);
         if (i + ahead < order.size()) {
             const JournalCache::Record& coming = records.records[order[i + ahead]];
             records.texts[coming.text]->prefetch(coming.begin, coming.length);
