@@ -3,9 +3,9 @@
 #include "http/JournalHttpServer.h"
 #include "maintenance/DatabaseLock.h"
 #include "maintenance/SqliteFile.h"
-#include "protocol/DemoPlant.h"
 #include "protocol/Protocol.h"
 #include "storage/ConnectionPool.h"
+#include "storage/DemoPlant.h"
 #include "tls/LocalCertificates.h"
 
 #include <csignal>
@@ -45,8 +45,8 @@ int run(const app::ServerOptions& options) {
         lock.emplace(*path, maintenance::DatabaseLock::Use::Sharing);
     const auto database = storage::openDatabase(options.database);
     if (options.demo)
-        std::cout << (protocol::fillDemoPlant(*database) ? "demo plant added to the empty database"
-                                                         : "the database holds records: demo plant not added")
+        std::cout << (storage::fillDemoPlant(*database) ? "demo plant added to the empty database"
+                                                        : "the database holds records: demo plant not added")
                   << std::endl;
 
     const protocol::Protocol protocol(*database, std::move(formats), options.accessKey);

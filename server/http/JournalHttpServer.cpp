@@ -19,7 +19,7 @@ constexpr const char* jsonContentType = "application/json; charset=utf-8";
 
 // A long answer is sent piece by piece from the text it was written into, never copied into one string; a short
 // one (every error answer among them, which the error handler checks for a body) goes as the body.
-void sendJson(httplib::Response& response, int status, protocol::JsonText body) {
+void sendJson(httplib::Response& response, int status, JsonText body) {
     response.status = status;
     if (body.pieces().size() <= 1) {
         response.body = body.takeWhole();
@@ -28,8 +28,8 @@ void sendJson(httplib::Response& response, int status, protocol::JsonText body) 
     }
     // The releaser owns the text: it runs once the answer was sent and hands the memory back at once. Each worker
     // thread allocates from its own arena, which would otherwise keep the pieces of its last long answer.
-    auto owned = std::make_shared<const protocol::JsonText>(std::move(body));
-    const protocol::JsonText* text = owned.get();
+    auto owned = std::make_shared<const JsonText>(std::move(body));
+    const JsonText* text = owned.get();
     response.set_content_provider(
         text->size(), jsonContentType,
         [text, piece = std::size_t(0), pieceStart = std::size_t(0)](std::size_t offset, std::size_t,
@@ -199,8 +199,9 @@ void JournalHttpServer::routeRequests() {
             return;
         }
         auto streamed = std::make_shared<StreamedAnswer>(
-            [this, data = field(*fields, "data"), key = field(*fields, "key")](
-                const protocol::JsonText::PieceSink& sink) { return protocol_.answer(data, key, sink); });
+            [this, data = field(*fields, "data"), key = field(*fields, "key")](const JsonText::PieceSink& sink) {
+                return protocol_.answer(data, key, sink);
+            });
         if (streamed->streams()) {
             sendStreamed(response, std::move(streamed), started);
             return;

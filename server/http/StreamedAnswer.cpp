@@ -24,42 +24,36 @@ StreamedAnswer::StreamedAnswer(Command command)
     }) {}
 
 StreamedAnswer::~StreamedAnswer() {
-    {
-        const std::lock_guard lock(mutex_);
-        abandoned_ = true;
-    }
-    changed_.notify_all();
+    queued_.abandon();
     writer_.join();
 }
 
 std::string StreamedAnswer::handOver(std::string full) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queued_.size() < queuedPieces || abandoned_; });
-    if (abandoned_)
-        throw Abandoned();
-    queued_.push_back(std::move(full));
-    handedOver_ = true;
-    std::string room;
-    if (!spare_.empty()) {
-        room = std::move(spare_.back());
-        spare_.pop_back();
+    {
+        const std::lock_guard lock(mutex_);
+        handedOver_ = true;
     }
-    lock.unlock();
     changed_.notify_all();
-    return room;
+    if (!queued_.push(std::move(full)))
+        throw Abandoned();
+    return spare_.tryPop().value_or(std::string());
 }
 
 void StreamedAnswer::end(protocol::Answer answer) {
+    std::optional<std::string> last;
     {
         const std::lock_guard lock(mutex_);
         if (handedOver_ && answer.endsHandedPieces) {
-            queued_.push_back(answer.body.takeWhole());
+            last = answer.body.takeWhole();
             endsWhole_ = true;
         }
         answer_ = std::move(answer);
         ended_ = true;
     }
     changed_.notify_all();
+    if (last)
+        queued_.push(std::move(*last)); // nobody waits for it once the answer was abandoned
+    queued_.close();
 }
 
 bool StreamedAnswer::streams() {
@@ -69,21 +63,11 @@ bool StreamedAnswer::streams() {
 }
 
 std::optional<std::string> StreamedAnswer::next() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !queued_.empty() || ended_; });
-    if (queued_.empty())
-        return std::nullopt;
-    std::string piece = std::move(queued_.front());
-    queued_.pop_front();
-    lock.unlock();
-    changed_.notify_all();
-    return piece;
+    return queued_.pop();
 }
 
 void StreamedAnswer::recycle(std::string piece) {
-    const std::lock_guard lock(mutex_);
-    if (spare_.size() < queuedPieces)
-        spare_.push_back(std::move(piece));
+    spare_.offer(std::move(piece));
 }
 
 bool StreamedAnswer::endsWhole() {

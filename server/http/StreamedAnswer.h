@@ -1,15 +1,14 @@
 #pragma once
 
 #include "protocol/Protocol.h"
+#include "threads/BoundedQueue.h"
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace journal::http {
 
@@ -19,7 +18,7 @@ class StreamedAnswer {
 public:
     // Pieces written but not yet sent; the writer waits for room beyond them.
     static constexpr std::size_t queuedPieces = 4;
-    using Command = std::function<protocol::Answer(const protocol::JsonText::PieceSink& sink)>;
+    using Command = std::function<protocol::Answer(const JsonText::PieceSink& sink)>;
 
     explicit StreamedAnswer(Command command);
     // Stops the writer at its next piece if the answer was not taken whole, and waits for it.
@@ -43,14 +42,13 @@ private:
     std::string handOver(std::string full);
     void end(protocol::Answer answer);
 
+    threads::BoundedQueue<std::string> queued_{queuedPieces};
+    threads::BoundedQueue<std::string> spare_{queuedPieces}; // sent pieces, whose room the writer uses again
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::string> queued_;
-    std::vector<std::string> spare_;
     bool handedOver_ = false;
     bool endsWhole_ = false;
     bool ended_ = false;
-    bool abandoned_ = false;
     protocol::Answer answer_;
     std::thread writer_;
 };

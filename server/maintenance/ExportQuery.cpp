@@ -1,6 +1,7 @@
 #include "maintenance/ExportQuery.h"
 
-#include "protocol/Labels.h"
+#include "storage/PersonName.h"
+#include "storage/Transaction.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -44,7 +45,7 @@ std::unordered_map<storage::RecordId, std::string> crews(storage::SqlConnection&
                    params)) {
         std::string& crew = names[idFrom(row[0])];
         const storage::RepairmanInput person{row[1].value_or(""), row[2].value_or(""), row[3].value_or(""), {}};
-        crew += (crew.empty() ? "" : ", ") + protocol::fullName(person);
+        crew += (crew.empty() ? "" : ", ") + storage::fullName(person);
     }
     return names;
 }
@@ -52,7 +53,7 @@ std::unordered_map<storage::RecordId, std::string> crews(storage::SqlConnection&
 } // namespace
 
 ExportedJournal readJournal(storage::SqlConnection& sql, const ExportPeriod& period) {
-    sql.begin(false);
+    storage::Transaction transaction(sql, false);
     if (period.machine && sql.query("SELECT 1 FROM machine WHERE id = ?", {std::to_string(*period.machine)}).empty())
         throw std::runtime_error("there is no machine with id " + std::to_string(*period.machine));
     storage::SqlParams params;
@@ -82,7 +83,7 @@ ExportedJournal readJournal(storage::SqlConnection& sql, const ExportPeriod& per
                        " GROUP BY m.id, m.title ORDER BY m.title COLLATE ru_text, m.id",
                    params))
         journal.machines.push_back(idFrom(row[0]));
-    sql.commit();
+    transaction.commit();
     return journal;
 }
 

@@ -1,6 +1,6 @@
 #include "protocol/Commands.h"
 
-#include "protocol/Protocol.h"
+#include "protocol/Failure.h"
 #include "protocol/Refusal.h"
 #include "protocol/SortFields.h"
 #include "text/UnicodeText.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "protocol/CommandInput.h"
-#include "protocol/JsonWriter.h"
 #include "protocol/ListAnswers.h"
 #include "storage/JournalStore.h"
+#include "text/JsonWriter.h"
 
 #include <exception>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "protocol/Labels.h"
 
-#include "text/UnicodeText.h"
+#include "storage/PersonName.h"
 
 namespace journal::protocol {
 namespace {
@@ -12,11 +12,6 @@ std::unordered_map<std::string, int> countTexts(const LabelMap& labels) {
     for (const auto& [id, label] : labels)
         ++counts[label];
     return counts;
-}
-
-std::string firstLetter(const std::string& word) {
-    const std::string letter = leftCharacters(word, 1);
-    return letter.empty() ? letter : letter + ".";
 }
 
 } // namespace
@@ -40,33 +35,11 @@ LabelMap distinctLabels(const std::vector<LabelSource>& sources) {
     return labels;
 }
 
-std::string fullName(const storage::RepairmanInput& person) {
-    std::string name;
-    for (const std::string* part : {&person.surname, &person.name, &person.patronymic}) {
-        if (part->empty())
-            continue;
-        if (!name.empty())
-            name += ' ';
-        name += *part;
-    }
-    return name;
-}
-
-std::string shortName(const storage::RepairmanInput& person) {
-    std::string name = person.surname;
-    for (const std::string* part : {&person.name, &person.patronymic}) {
-        const std::string initial = firstLetter(*part);
-        if (!initial.empty())
-            name += (name.empty() ? "" : " ") + initial;
-    }
-    return name;
-}
-
 LabelMap repairmanLabels(const std::vector<storage::Repairman>& repairmen) {
     std::vector<LabelSource> sources;
     sources.reserve(repairmen.size());
     for (const storage::Repairman& repairman : repairmen)
-        sources.push_back({repairman.id, fullName(repairman), repairman.profession});
+        sources.push_back({repairman.id, storage::fullName(repairman), repairman.profession});
     return distinctLabels(sources);
 }
 

@@ -19,10 +19,6 @@ struct LabelSource {
 
 std::unordered_map<storage::RecordId, std::string> distinctLabels(const std::vector<LabelSource>& sources);
 
-std::string fullName(const storage::RepairmanInput& person);
-// "Иванов И. П." for the journal list.
-std::string shortName(const storage::RepairmanInput& person);
-
 std::unordered_map<storage::RecordId, std::string> repairmanLabels(const std::vector<storage::Repairman>& repairmen);
 std::unordered_map<storage::RecordId, std::string> machineLabels(const std::vector<storage::Machine>& machines);
 std::unordered_map<storage::RecordId, std::string> workshopLabels(const std::vector<storage::Workshop>& workshops);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "protocol/JournalCache.h"
-#include "protocol/JsonWriter.h"
+#include "kept/KeptJournal.h"
 #include "storage/JournalStore.h"
 #include "text/DateTimeFormat.h"
+#include "text/JsonWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,15 +12,14 @@ namespace journal::protocol {
 // The payloads of the answers, in the member names and forms the client reads.
 class ListAnswers {
 public:
-    // A read-only transaction may take the journal from `journalCache` and keep it there: a writer's own changes
-    // are not yet what the state it reads stands for.
-    ListAnswers(storage::JournalStore& store, const ServerFormats& formats, JournalCache* journalCache = nullptr)
+    // A read-only transaction may take the journal from `keptJournal`.
+    ListAnswers(storage::JournalStore& store, const ServerFormats& formats, kept::KeptJournal* keptJournal = nullptr)
         : store_(store)
         , formats_(formats)
-        , journalCache_(journalCache) {}
+        , keptJournal_(keptJournal) {}
 
-    // The long lists go straight from the database's rows into the answer; the journal, while the database is
-    // unchanged, from the one kept.
+    // The long lists go straight from the database's rows into the answer; the journal from the one kept where
+    // there is one.
     void journal(JsonWriter& out, storage::SortOrder<storage::ServiceColumn> order) const;
     // `data` of the machines directory: the machines and the workshops the machine editor offers.
     void machineDirectory(JsonWriter& out, storage::SortOrder<storage::MachineColumn> order,
@@ -36,21 +35,9 @@ public:
 
 private:
     std::string stamp(const DateTime& utc) const;
-    // The journal read and written afresh, and kept when `state` tells what it is.
-    void writeJournal(JsonWriter& out, storage::SortOrder<storage::ServiceColumn> order,
-                      const std::optional<std::string>& state) const;
-    // `kept`, of another state, brought to `state` by writing again the records changed since, and kept with the
-    // change; nullptr when the journal is better written afresh.
-    std::shared_ptr<const JournalCache::Records> updatedJournal(std::shared_ptr<const JournalCache::Records> kept,
-                                                                const std::string& state) const;
-    // The order of `column` at `state`: `kept` brought up to date by the changes kept since or else by the records
-    // the database says changed, or made afresh.
-    JournalCache::Keys updatedKeys(storage::ServiceColumn column, const JournalCache::KeptKeys& kept,
-                                   const std::string& state) const;
-
     storage::JournalStore& store_;
     const ServerFormats& formats_;
-    JournalCache* journalCache_;
+    kept::KeptJournal* keptJournal_;
 };
 
 } // namespace journal::protocol

@@ -2,6 +2,7 @@
 
 #include "protocol/Commands.h"
 #include "protocol/Refusal.h"
+#include "storage/Transaction.h"
 
 namespace journal::protocol {
 namespace {
@@ -34,16 +35,6 @@ std::string describe(const std::exception_ptr& error) {
 
 } // namespace
 
-std::string_view failureMessage(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const storage::DatabaseUnavailable&) {
-        return databaseUnavailableMessage;
-    } catch (...) {
-        return commandFailedMessage;
-    }
-}
-
 nlohmann::json refusalBody(std::string_view message) {
     return {{"error", message}};
 }
@@ -51,7 +42,8 @@ nlohmann::json refusalBody(std::string_view message) {
 Protocol::Protocol(storage::ConnectionPool& database, ServerFormats formats, std::string accessKey)
     : database_(database)
     , formats_(std::move(formats))
-    , accessKey_(std::move(accessKey)) {}
+    , accessKey_(std::move(accessKey))
+    , keptJournal_(formats_) {}
 
 Answer Protocol::answer(const std::optional<std::string>& data, const std::optional<std::string>& key,
                         const JsonText::PieceSink& sink) const {
@@ -113,17 +105,13 @@ JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInp
                            const JsonText::PieceSink& sink) const {
     auto connection = database_.acquire();
     storage::JournalStore store(*connection);
-    const ListAnswers answers(store, formats_, definition.writes ? nullptr : &journalCache_);
-    connection->begin(definition.writes);
-    try {
-        // A change is answered whole before its commit, so that what the client reads is what was committed.
-        JsonText body = definition.handle({input, store, answers, sink});
-        connection->commit();
-        return body;
-    } catch (...) {
-        connection->rollback();
-        throw;
-    }
+    // A writer's own changes are not yet what the state it reads stands for: it neither takes nor keeps the journal.
+    const ListAnswers answers(store, formats_, definition.writes ? nullptr : &keptJournal_);
+    storage::Transaction transaction(*connection, definition.writes);
+    // A change is answered whole before its commit, so that what the client reads is what was committed.
+    JsonText body = definition.handle({input, store, answers, sink});
+    transaction.commit();
+    return body;
 }
 
 } // namespace journal::protocol

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "protocol/JournalCache.h"
-#include "protocol/JsonWriter.h"
+#include "kept/KeptJournal.h"
+#include "protocol/Failure.h"
 #include "storage/ConnectionPool.h"
 #include "text/DateTimeFormat.h"
+#include "text/JsonWriter.h"
 
-#include <exception>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -30,14 +30,6 @@ struct Answer {
 
 nlohmann::json refusalBody(std::string_view message);
 
-// What the user reads when a command failed inside the server: the database could not be reached or was busy, or
-// the server itself failed on the command (and changed nothing).
-inline constexpr std::string_view databaseUnavailableMessage =
-    "База данных недоступна или занята. Повторите попытку позже.";
-inline constexpr std::string_view commandFailedMessage = "Внутренняя ошибка сервера: команда не выполнена.";
-// Which of them tells of `error`.
-std::string_view failureMessage(const std::exception_ptr& error);
-
 // Carries out one command: checks the key, reads the command object and runs its handler in one transaction.
 // A transaction that lost a race with another writer is run again, up to maxAttempts in all.
 class Protocol {
@@ -60,7 +52,7 @@ private:
     storage::ConnectionPool& database_;
     ServerFormats formats_;
     std::string accessKey_;
-    mutable JournalCache journalCache_;
+    mutable kept::KeptJournal keptJournal_;
 };
 
 } // namespace journal::protocol

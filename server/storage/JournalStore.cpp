@@ -312,14 +312,25 @@ std::optional<std::vector<RecordId>> JournalStore::changedServices(std::string_v
     return ids;
 }
 
+namespace {
+
+// Reads the state token in a statement that names every column the journal shows, though it reads no row of them: a
+// database that could not give the journal (a table gone, a column renamed) gives no state either, so nothing kept
+// is sent in its stead.
+std::string journalStateStatement() {
+    std::string columns, tables;
+    for (const JournalColumn& column : journalColumns)
+        columns += (columns.empty() ? "" : ", ") + std::string(column.sources);
+    for (const JournalTable& table : journalTables)
+        tables += (tables.empty() ? "" : ", ") + std::string(table.name) + " " + std::string(table.alias);
+    return "SELECT token FROM journal_state WHERE NOT EXISTS (SELECT " + columns + " FROM " + tables + " WHERE 1 = 0)";
+}
+
+} // namespace
+
 std::optional<std::string> JournalStore::journalState() {
-    // Names every column the journal shows, though it reads no row of them: a database that could not give the
-    // journal (a table gone, a column renamed) gives no state either, so nothing kept is sent in its stead.
-    const auto rows = sql_.query(
-        "SELECT token FROM journal_state WHERE NOT EXISTS (SELECT s.id, s.machine_id, s.description, s.start_at,"
-        " s.finish_at, c.service_id, c.repairman_id, c.position, m.id, m.title, m.workshop_id, w.id, w.title, r.id,"
-        " r.surname, r.name, r.patronymic FROM service s, service_repairman c, machine m, workshop w, repairman r"
-        " WHERE 1 = 0)");
+    static const std::string statement = journalStateStatement();
+    const auto rows = sql_.query(statement);
     if (rows.size() != 1)
         return std::nullopt;
     return rows.front().at(0);

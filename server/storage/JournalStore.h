@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/Records.h"
+#include "storage/ServiceRow.h"
 #include "storage/SqlConnection.h"
 
 #include <functional>
@@ -11,17 +12,6 @@
 #include <vector>
 
 namespace journal::storage {
-
-// A journal record as the list shows it, read straight from the database: valid only while it is visited.
-struct ServiceRow {
-    RecordId id = 0;
-    std::string_view machineTitle;
-    std::string_view workshopTitle;
-    std::string_view description;
-    DateTime start;
-    std::optional<DateTime> finish;
-    std::span<const RecordId> repairmanIds; // in the order they were chosen
-};
 
 // A machine of the directory, valid only while it is visited.
 struct MachineRow {

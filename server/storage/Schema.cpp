@@ -1,5 +1,8 @@
 #include "storage/Schema.h"
 
+#include "storage/ServiceRow.h"
+#include "storage/Transaction.h"
+
 #include <string>
 
 namespace journal::storage {
@@ -62,14 +65,15 @@ constexpr std::string_view crewOrderV2 =
 // A token that every change of what the journal shows sets anew, so that a journal written once can be sent again
 // while its token stands. Triggers set it, whoever changes the tables; writers queue on one lock, so it is no
 // point of conflict.
-constexpr std::string_view journalTables[] = {"workshop", "machine", "repairman", "service", "service_repairman"};
+// Spelled here as schema 3 made them: a migration's script never changes.
+constexpr std::string_view stateTables[] = {"workshop", "machine", "repairman", "service", "service_repairman"};
 
 std::string journalStateV3(SqlDialect dialect) {
     std::string script = "CREATE TABLE journal_state (token TEXT NOT NULL);";
     if (dialect == SqlDialect::Sqlite) {
         constexpr std::string_view newToken = "hex(randomblob(16))";
         script += "INSERT INTO journal_state (token) VALUES (" + std::string(newToken) + ");";
-        for (const std::string_view table : journalTables) {
+        for (const std::string_view table : stateTables) {
             for (const std::string_view event : {"INSERT", "UPDATE", "DELETE"}) {
                 script += "CREATE TRIGGER " + std::string(table) + "_" + std::string(event) + "_changes_state AFTER " +
                           std::string(event) + " ON " + std::string(table) +
@@ -86,7 +90,7 @@ BEGIN
     RETURN NULL;
 END $$;
 )";
-    for (const std::string_view table : journalTables) {
+    for (const std::string_view table : stateTables) {
         script += "CREATE TRIGGER " + std::string(table) +
                   "_changes_state AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + std::string(table) +
                   " FOR EACH STATEMENT EXECUTE FUNCTION journal_state_changed();";
@@ -113,6 +117,21 @@ constexpr LoggedTable loggedTables[] = {
     {"service_repairman", "service_id", "SELECT {step}, r.service_id FROM {rows} r"},
 };
 
+// Both sets of triggers are on every table the journal is read from; a table added to it needs a migration of its
+// own.
+constexpr bool onEveryJournalTable(const auto& names, auto name) {
+    if (std::size(names) != std::size(journalTables))
+        return false;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (name(names[i]) != journalTables[i].name)
+            return false;
+    }
+    return true;
+}
+static_assert(onEveryJournalTable(stateTables, [](std::string_view table) { return table; }));
+static_assert(onEveryJournalTable(loggedTables, [](const LoggedTable& table) { return table.name; }));
+
+// How far back the log reaches. Written into the triggers: a new number needs a migration.
 constexpr long long loggedSteps = 4096;
 
 std::string replaced(std::string text, std::string_view what, std::string_view with) {
@@ -228,25 +247,19 @@ int latestSchemaVersion() {
 
 void migrateSchema(SqlConnection& sql) {
     sql.execute("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-    sql.begin(true);
-    try {
-        // Several servers may start on one PostgreSQL database at once: one migrates, the others wait.
-        if (sql.dialect() == SqlDialect::Postgres)
-            sql.execute("LOCK TABLE schema_version IN EXCLUSIVE MODE");
-        const auto rows = sql.query("SELECT COALESCE(MAX(version), 0) FROM schema_version", {});
-        const int current = std::stoi(rows.at(0).at(0).value_or("0"));
-        if (current > latestVersion)
-            throw StorageError("the database was made by a newer server (schema version " + std::to_string(current) +
-                               ")");
-        for (int version = current + 1; version <= latestVersion; ++version) {
-            sql.execute(migrationScript(version, sql.dialect()));
-            sql.query("INSERT INTO schema_version (version) VALUES (?)", {std::to_string(version)});
-        }
-        sql.commit();
-    } catch (...) {
-        sql.rollback();
-        throw;
+    Transaction transaction(sql, true);
+    // Several servers may start on one PostgreSQL database at once: one migrates, the others wait.
+    if (sql.dialect() == SqlDialect::Postgres)
+        sql.execute("LOCK TABLE schema_version IN EXCLUSIVE MODE");
+    const auto rows = sql.query("SELECT COALESCE(MAX(version), 0) FROM schema_version", {});
+    const int current = std::stoi(rows.at(0).at(0).value_or("0"));
+    if (current > latestVersion)
+        throw StorageError("the database was made by a newer server (schema version " + std::to_string(current) + ")");
+    for (int version = current + 1; version <= latestVersion; ++version) {
+        sql.execute(migrationScript(version, sql.dialect()));
+        sql.query("INSERT INTO schema_version (version) VALUES (?)", {std::to_string(version)});
     }
+    transaction.commit();
 }
 
 } // namespace journal::storage

@@ -2,9 +2,9 @@
 // plant: the form, the key, the command object and every command's checks. Every answer is one JSON
 // object with "success" or a non-empty "error", and the database stays sound.
 #include "http/FormBody.h"
-#include "protocol/DemoPlant.h"
 #include "protocol/Protocol.h"
 #include "storage/ConnectionPool.h"
+#include "storage/DemoPlant.h"
 
 #include <cctype>
 #include <cstdint>
@@ -27,7 +27,7 @@ struct Server {
     Server() {
         std::filesystem::create_directories(directory);
         database = journal::storage::openDatabase("sqlite:" + (directory / "journal.sqlite3").string());
-        journal::protocol::fillDemoPlant(*database);
+        journal::storage::fillDemoPlant(*database);
         protocol = std::make_unique<journal::protocol::Protocol>(
             *database, journal::ServerFormats("dd.MM.yyyy", "HH:mm:ss"), kKey);
         std::atexit([] { std::filesystem::remove_all(instance().directory); });

@@ -235,35 +235,61 @@ TEST_P(DirectoryCommands, MachinesComeWithTheWorkshopsToChooseFrom) {
     EXPECT_EQ(data.at("workshop"), (json{{{"Id", workshop}, {"Title", "Сборочный цех"}}}));
 }
 
-TEST_P(DirectoryCommands, InventoryNumbersSortNaturally) {
-    const std::string workshop = server.addWorkshop();
+struct DirectorySort {
+    const char* what;
+    const char* command;
+    const char* field;
+    const char* path;
+    const char* list; // the member of `data` that holds the list; the list itself when null
+    const char* member;
+    std::vector<std::string> expected;
+};
+
+const DirectorySort directorySorts[] = {
+    {"inventory numbers naturally",
+     "sort_machine",
+     "m.Inventory",
+     "asc",
+     "machine",
+     "Inventory",
+     {"А-1", "ТС-2", "тс-9", "ТС-10"}},
+    {"surnames alphabetically with Ё beside Е",
+     "sort_repairman",
+     "surname",
+     "asc",
+     nullptr,
+     "Surname",
+     {"Абрамов", "Егоров", "ежов", "Ёлкин", "Жуков"}},
+    {"surnames going down",
+     "sort_repairman",
+     "surname",
+     "desc",
+     nullptr,
+     "Surname",
+     {"Жуков", "Ёлкин", "ежов", "Егоров", "Абрамов"}},
+    {"construction dates chronologically",
+     "sort_workshop",
+     "at_construct",
+     "asc",
+     nullptr,
+     "AtConstruct",
+     {"31.12.1975", "15.06.1990", "01.01.2001"}},
+};
+
+TEST_P(DirectoryCommands, SortEachColumnInItsOwnOrder) {
+    const std::string workshop = server.addWorkshop("Старый", "31.12.1975");
+    server.addWorkshop("Новый", "01.01.2001");
+    server.addWorkshop("Средний", "15.06.1990");
     for (const char* inventory : {"ТС-10", "тс-9", "ТС-2", "А-1"})
         server.addMachine(workshop, std::string("Станок ") + inventory, inventory);
-
-    const json answer = server.send(sortCommand("sort_machine", "m.Inventory", "asc"));
-
-    EXPECT_THAT(column(answer.at("data").at("machine"), "Inventory"), ElementsAre("А-1", "ТС-2", "тс-9", "ТС-10"));
-}
-
-TEST_P(DirectoryCommands, SurnamesSortAlphabeticallyWithYoBesideYe) {
     for (const char* surname : {"Жуков", "Ёлкин", "ежов", "Егоров", "Абрамов"})
         server.addRepairman(surname);
 
-    const json ascending = server.send(sortCommand("sort_repairman", "surname", "asc"));
-    const json descending = server.send(sortCommand("sort_repairman", "surname", "desc"));
-
-    EXPECT_THAT(column(ascending.at("data"), "Surname"), ElementsAre("Абрамов", "Егоров", "ежов", "Ёлкин", "Жуков"));
-    EXPECT_THAT(column(descending.at("data"), "Surname"), ElementsAre("Жуков", "Ёлкин", "ежов", "Егоров", "Абрамов"));
-}
-
-TEST_P(DirectoryCommands, ConstructionDatesSortChronologically) {
-    server.addWorkshop("Старый", "31.12.1975");
-    server.addWorkshop("Новый", "01.01.2001");
-    server.addWorkshop("Средний", "15.06.1990");
-
-    const json answer = server.send(sortCommand("sort_workshop", "at_construct", "asc"));
-
-    EXPECT_THAT(column(answer.at("data"), "AtConstruct"), ElementsAre("31.12.1975", "15.06.1990", "01.01.2001"));
+    for (const DirectorySort& sort : directorySorts) {
+        SCOPED_TRACE(sort.what);
+        const json data = server.send(sortCommand(sort.command, sort.field, sort.path)).at("data");
+        EXPECT_THAT(column(sort.list ? data.at(sort.list) : data, sort.member), ElementsAreArray(sort.expected));
+    }
 }
 
 TEST_P(DirectoryCommands, SearchIgnoresCaseInCyrillic) {

@@ -1,11 +1,11 @@
-#include "protocol/JournalOrder.h"
+#include "kept/JournalOrder.h"
 
 #include <gmock/gmock.h>
 
 namespace journal::testing {
 namespace {
 
-using protocol::JournalOrder;
+using kept::JournalOrder;
 using storage::RecordId;
 
 // A record started in the year 2000 plus `year`: the order of the start times is that of `year`.
@@ -65,10 +65,11 @@ TEST(JournalOrderFollowingAChange, HoldsTheRecordsUnchangedInTheirPlacesAndTheCh
     }
 }
 
-storage::ServiceRow described(RecordId id, std::string description) {
+// The row views `description`, which outlives it.
+storage::ServiceRow described(RecordId id, std::string_view description) {
     storage::ServiceRow row;
     row.id = id;
-    row.description = std::move(description);
+    row.description = description;
     return row;
 }
 

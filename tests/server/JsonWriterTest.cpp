@@ -1,8 +1,8 @@
-#include "protocol/JsonWriter.h"
+#include "text/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
-namespace journal::protocol {
+namespace journal {
 namespace {
 
 using nlohmann::json;
@@ -181,4 +181,4 @@ TEST(JsonWriter, HandsFullPiecesToItsSink) {
 }
 
 } // namespace
-} // namespace journal::protocol
+} // namespace journal

@@ -1,7 +1,8 @@
 #include "ServerHarness.h"
-#include "protocol/JournalCache.h"
+#include "kept/JournalCache.h"
 #include "protocol/ListAnswers.h"
 #include "storage/JournalStore.h"
+#include "storage/Transaction.h"
 
 #include <algorithm>
 #include <functional>
@@ -60,11 +61,11 @@ public:
         storage::JournalStore store(*connection);
         const ServerFormats formats("dd.MM.yyyy", "HH:mm:ss");
         const protocol::ListAnswers answers(store, formats);
-        protocol::JsonText text;
-        protocol::JsonWriter out(text);
-        connection->begin(false);
+        JsonText text;
+        JsonWriter out(text);
+        storage::Transaction transaction(*connection, false);
         answers.journal(out, {order.column, order.descending});
-        connection->commit();
+        transaction.commit();
         return text;
     }
 
@@ -289,30 +290,87 @@ TEST_P(KeptJournal, WithoutItsStateTheJournalIsReadEachTime) {
     EXPECT_EQ(sent(byNumber).at(1).at("Description"), "Ёмкость");
 }
 
+using kept::JournalCache;
+using kept::KeptRecord;
+using kept::KeptRecords;
+using kept::KeptText;
+
+// `bytes` written one after another into one text, each where its record lies.
+struct WrittenText {
+    KeptText text;
+    std::vector<kept::TextPlace> places;
+};
+
+WrittenText written(const std::vector<std::string>& bytes) {
+    JsonText text;
+    std::vector<kept::TextPlace> places;
+    for (const std::string& record : bytes) {
+        text.append(record);
+        places.push_back(KeptText::lastWritten(text, record.size()));
+    }
+    return {KeptText(std::move(text)), std::move(places)};
+}
+
 // Each change writes the records it touched into a text of their own; a text no record uses any longer is let go
 // of at once rather than held until the journal is written afresh.
 TEST(KeptJournalRecords, ATextNoRecordUsesIsLetGoOf) {
-    using protocol::JournalCache;
-    const auto text = [](std::string_view bytes) {
-        auto written = std::make_shared<protocol::JsonText>();
-        written->append(bytes);
-        return written;
-    };
-    JournalCache::Records whole;
-    whole.texts.front()->append("{1}{2}");
-    whole.records = {JournalCache::Record::written(1, 0, 3), JournalCache::Record::written(2, 3, 6)};
+    auto [wholeText, wholePlaces] = written({"{1}", "{2}"});
+    const auto whole =
+        KeptRecords::written("0", std::move(wholeText), {{1, 0, wholePlaces[0]}, {2, 0, wholePlaces[1]}});
     const std::vector<storage::RecordId> second = {2}, first = {1};
+    const auto change = [](const KeptRecords& records, const char* state, std::span<const storage::RecordId> changed,
+                           std::vector<std::string> bytes) {
+        auto [text, places] = written(bytes);
+        std::vector<KeptRecord> rewritten;
+        for (std::size_t i = 0; i < places.size(); ++i)
+            rewritten.push_back({changed[i], 0, places[i]});
+        return records.updated(state, changed, std::move(text), std::move(rewritten));
+    };
 
-    const auto once = whole.updated("1", second, text("{2a}"), {JournalCache::Record::written(2, 0, 4)});
+    const auto once = change(*whole, "1", second, {"{2a}"});
     EXPECT_EQ(once->staleBytes, 3u);
-    const auto twice = once->updated("2", second, text("{2ab}"), {JournalCache::Record::written(2, 0, 5)});
+    const auto twice = change(*once, "2", second, {"{2ab}"});
     EXPECT_EQ(twice->staleBytes, 3u);
     EXPECT_EQ(twice->textBytes(), 6u + 5u) << "the text of the first change is still held";
-    const auto deleted = twice->updated("3", first, text(""), {});
+    const auto deleted = change(*twice, "3", first, {});
     EXPECT_EQ(deleted->staleBytes, 0u);
     EXPECT_EQ(deleted->textBytes(), 5u);
     ASSERT_EQ(deleted->records.size(), 1u);
     EXPECT_EQ(deleted->records[0].text, 2u);
+    EXPECT_EQ(deleted->bytesOf(deleted->records[0]), "{2ab}");
+}
+
+constexpr int journalLength = 3000; // several pieces of text, handed on while they are copied
+
+std::string recordText(storage::RecordId id, const char* version) {
+    return "{\"Id\":\"" + std::to_string(id) + "\",\"Description\":\"" + version + std::string(150, 'x') + "\"}";
+}
+
+// The whole journal, written in the order of the numbers going up or down, and every seventh record changed since.
+std::shared_ptr<KeptRecords> journalWithChanges(bool writtenDownwards) {
+    std::vector<std::string> bytes;
+    std::vector<storage::RecordId> ids;
+    for (int i = 0; i < journalLength; ++i) {
+        ids.push_back(writtenDownwards ? journalLength - i : i + 1);
+        bytes.push_back(recordText(ids.back(), "first"));
+    }
+    auto [wholeText, wholePlaces] = written(bytes);
+    std::vector<KeptRecord> records(journalLength);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        records[static_cast<std::size_t>(ids[i] - 1)] = {ids[i], 0, wholePlaces[i]};
+    const auto first = KeptRecords::written("before", std::move(wholeText), std::move(records));
+
+    std::vector<storage::RecordId> changed;
+    bytes.clear();
+    for (int id = 7; id <= journalLength; id += 7) {
+        changed.push_back(id);
+        bytes.push_back(recordText(id, "second"));
+    }
+    auto [text, places] = written(bytes);
+    std::vector<KeptRecord> rewritten;
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        rewritten.push_back({changed[i], 0, places[i]});
+    return first->updated("state", changed, std::move(text), std::move(rewritten));
 }
 
 // A journal written whole holds its records in the order of the numbers, going up or down as it was first asked.
@@ -322,61 +380,54 @@ struct WholeJournal {
 };
 
 TEST(KeptJournalRecords, CopiedIntoOneTheyHoldTheirBytesAsBefore) {
-    using protocol::JournalCache;
-    constexpr int count = 3000; // several pieces of text, handed on while they are copied
-    const auto bytesOf = [](const JournalCache::Records& records, const JournalCache::Record& record) {
-        protocol::JsonText slice;
-        slice.appendSlice(*records.texts[record.text], record.begin, record.begin + record.length);
-        return slice.takeWhole();
-    };
-    const auto written = [](int id, const char* version) {
-        return "{\"Id\":\"" + std::to_string(id) + "\",\"Description\":\"" + version + std::string(150, 'x') + "\"}";
-    };
-    // The whole journal, and every seventh record changed since.
-    const auto journal = [&](const WholeJournal& whole) {
-        JournalCache::Records first;
-        first.records.resize(count);
-        for (int i = 0; i < count; ++i) {
-            const int id = whole.writtenDownwards ? count - i : i + 1;
-            const std::size_t begin = first.texts.front()->size();
-            first.texts.front()->append(written(id, "first"));
-            first.records[static_cast<std::size_t>(id - 1)] =
-                JournalCache::Record::written(id, begin, first.texts.front()->size());
-        }
-        std::vector<storage::RecordId> changed;
-        std::vector<JournalCache::Record> rewritten;
-        auto text = std::make_shared<protocol::JsonText>();
-        for (int id = 7; id <= count; id += 7) {
-            changed.push_back(id);
-            const std::size_t begin = text->size();
-            text->append(written(id, "second"));
-            rewritten.push_back(JournalCache::Record::written(id, begin, text->size()));
-        }
-        return first.updated("state", changed, std::move(text), std::move(rewritten));
-    };
     for (const WholeJournal& whole : {WholeJournal{"going up", false}, WholeJournal{"going down", true}}) {
         SCOPED_TRACE(whole.what);
         JournalCache cache;
-        cache.keep(journal(whole));
-        std::shared_ptr<const JournalCache::Records> reading = cache.find("state", {}).records;
-        std::shared_ptr<const JournalCache::Records> kept = cache.find("state", {}).records;
+        cache.keep(journalWithChanges(whole.writtenDownwards));
+        auto alone = cache.takeAlone(cache.find("state", {}).records);
 
-        EXPECT_EQ(cache.compacted(kept), nullptr) << "another request reads them";
-        kept = reading;
-        cache.keep(kept);
-        reading.reset();
-        const auto compacted = cache.compacted(kept);
-
-        ASSERT_NE(compacted, nullptr);
-        EXPECT_EQ(cache.find("state", {}).records, nullptr);
+        ASSERT_NE(alone, nullptr);
+        EXPECT_FALSE(cache.find("state", {}).records) << "taken records are kept no longer";
+        const auto compacted = std::move(*alone).copiedIntoOne();
         EXPECT_EQ(compacted->texts.size(), 1u);
         EXPECT_EQ(compacted->staleBytes, 0u);
-        ASSERT_EQ(compacted->records.size(), static_cast<std::size_t>(count));
-        for (int id = 1; id <= count; ++id) {
-            const JournalCache::Record& record = compacted->records[static_cast<std::size_t>(id - 1)];
+        ASSERT_EQ(compacted->records.size(), static_cast<std::size_t>(journalLength));
+        for (int id = 1; id <= journalLength; ++id) {
+            const KeptRecord& record = compacted->records[static_cast<std::size_t>(id - 1)];
             ASSERT_EQ(record.id, id);
-            ASSERT_EQ(bytesOf(*compacted, record), written(id, id % 7 == 0 ? "second" : "first")) << id;
+            ASSERT_EQ(compacted->bytesOf(record), recordText(id, id % 7 == 0 ? "second" : "first")) << id;
         }
+    }
+}
+
+// Kept records are the taker's alone only while no other reading holds their texts: those of the records
+// themselves, or of the records they were brought up to date from, which share their texts. Another reading keeps
+// its bytes, and the records are let go of.
+struct OtherReading {
+    const char* what;
+    bool ofTheRecordsBefore;
+};
+
+TEST(KeptJournalRecords, AreTakenAloneOnlyWhenNobodyElseReadsTheirTexts) {
+    for (const OtherReading other :
+         {OtherReading{"of the same records", false}, OtherReading{"of the records before", true}}) {
+        SCOPED_TRACE(other.what);
+        JournalCache cache;
+        const auto before = journalWithChanges(false);
+        cache.keep(before);
+        JournalCache::Reading reading = cache.find("state", {}).records;
+        if (other.ofTheRecordsBefore) {
+            auto [text, places] = written({recordText(1, "third")});
+            const std::vector<storage::RecordId> changed = {1};
+            cache.keep(before->updated("after", changed, std::move(text), {{1, 0, places[0]}}));
+        }
+
+        EXPECT_EQ(cache.takeAlone(cache.find("after", {}).records), nullptr);
+        EXPECT_FALSE(cache.find("after", {}).records);
+        ASSERT_TRUE(reading);
+        for (int id = 1; id <= journalLength; ++id)
+            ASSERT_EQ(reading->bytesOf(reading->records[static_cast<std::size_t>(id - 1)]),
+                      recordText(id, id % 7 == 0 ? "second" : "first"));
     }
 }
 

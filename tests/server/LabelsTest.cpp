@@ -1,5 +1,7 @@
 #include "protocol/Labels.h"
 
+#include "storage/PersonName.h"
+
 #include <gtest/gtest.h>
 
 namespace journal::protocol {
@@ -25,9 +27,9 @@ TEST(DistinctLabels, AddDetailsOnlyWhereTextsRepeat) {
 
 TEST(Names, FullAndShortForms) {
     const storage::RepairmanInput person{"Ёлкин", "Григорий", "Павлович", "Слесарь"};
-    EXPECT_EQ(fullName(person), "Ёлкин Григорий Павлович");
-    EXPECT_EQ(shortName(person), "Ёлкин Г. П.");
-    EXPECT_EQ(shortName({"Ким", "", "", ""}), "Ким");
+    EXPECT_EQ(storage::fullName(person), "Ёлкин Григорий Павлович");
+    EXPECT_EQ(storage::shortName(person), "Ёлкин Г. П.");
+    EXPECT_EQ(storage::shortName({"Ким", "", "", ""}), "Ким");
 }
 
 } // namespace

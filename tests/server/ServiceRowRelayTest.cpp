@@ -1,9 +1,9 @@
-#include "protocol/ServiceRowRelay.h"
+#include "kept/ServiceRowRelay.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-namespace journal::protocol {
+namespace journal::kept {
 namespace {
 
 using storage::RecordId;
@@ -101,4 +101,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, RelayFailure,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace journal::protocol
+} // namespace journal::kept

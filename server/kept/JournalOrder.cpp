@@ -1,10 +1,11 @@
-#include "protocol/JournalOrder.h"
+#include "kept/JournalOrder.h"
 
+#include "kept/Tuning.h"
 #include "text/RussianOrder.h"
 
 #include <algorithm>
 
-namespace journal::protocol {
+namespace journal::kept {
 namespace {
 
 // A number that sorts as the times do, as their ISO texts sort in the database.
@@ -24,7 +25,7 @@ public:
         if (ids.empty())
             return;
         const std::uint64_t span = offset(ids.back()) + 1;
-        if (span > 64 * ids.size() + (std::uint64_t(1) << 16))
+        if (span > Tuning::changedBitmapSpan * ids.size() + Tuning::changedBitmapSlack)
             return;
         bits_.resize((span + 63) / 64);
         for (const storage::RecordId id : ids)
@@ -54,18 +55,22 @@ using storage::RecordId;
 using storage::ServiceColumn;
 
 JournalOrder::JournalOrder(ServiceColumn column)
-    : column_(column) {}
+    : column_(column)
+    , field_(storage::sortedColumn(column).field)
+    , sharedText_(storage::sortedColumn(column).sharedText) {}
 
 JournalOrder::JournalOrder(const JournalOrder& before, std::span<const RecordId> changed)
     : column_(before.column_)
-    , keptKeys_(before.keptKeys_) {
-    keptKeys_.push_back(before.keys_);
+    , field_(before.field_)
+    , sharedText_(before.sharedText_)
+    , earlierKeys_(before.earlierKeys_) {
+    earlierKeys_.push_back(before.keys_);
     entries_.reserve(before.entries_.size() + changed.size()); // room for the changed ones to come back
     const RecordSet changedSet(changed);
     for (const Entry& entry : before.entries_) {
         if (!changedSet.contains(entry.id))
             entries_.push_back(entry);
-        else if (column_ == ServiceColumn::Description)
+        else if (isText() && !sharedText_)
             dropped_.push_back(entry);
     }
     std::sort(dropped_.begin(), dropped_.end(),
@@ -83,7 +88,7 @@ JournalOrder JournalOrder::compacted() const {
         for (Entry& entry : fresh.entries_) {
             if (!last || (entry.text != last && entry.text->bytes != last->bytes)) {
                 last = entry.text;
-                copy = &fresh.keys_->texts.emplace_back(*entry.text);
+                copy = &fresh.keys_->own.emplace_back(*entry.text);
             }
             entry.text = copy;
         }
@@ -91,54 +96,41 @@ JournalOrder JournalOrder::compacted() const {
     return fresh;
 }
 
-bool JournalOrder::isText() const {
-    return column_ == ServiceColumn::MachineTitle || column_ == ServiceColumn::WorkshopTitle ||
-           column_ == ServiceColumn::Description;
-}
-
-const JournalOrder::TextKey* JournalOrder::titleKey(std::string_view title) {
-    auto found = keys_->titles.find(std::string(title));
-    if (found == keys_->titles.end())
-        found = keys_->titles.emplace(title, TextKey{RussianOrder::text().sortKey(title)}).first;
+const JournalOrder::TextKey* JournalOrder::sharedKey(std::string_view text) {
+    auto found = keys_->shared.find(std::string(text));
+    if (found == keys_->shared.end())
+        found = keys_->shared.emplace(text, TextKey{RussianOrder::text().sortKey(text)}).first;
     return &found->second;
 }
 
-// A change touches records for what they show besides their description (a workshop renamed touches thousands):
-// the key of a description that stayed the same is used again, not made anew.
-const JournalOrder::TextKey* JournalOrder::descriptionKey(RecordId id, std::string_view description) {
-    const std::uint64_t text = std::hash<std::string_view>{}(description);
+// A change touches records for what they show besides this text (a workshop renamed touches thousands): the key
+// of a text that stayed the same is used again, not made anew.
+const JournalOrder::TextKey* JournalOrder::ownTextKey(RecordId id, std::string_view text) {
+    const std::uint64_t hash = std::hash<std::string_view>{}(text);
     const auto dropped = std::lower_bound(dropped_.begin(), dropped_.end(), id,
                                           [](const Entry& entry, RecordId id) { return entry.id < id; });
-    if (dropped != dropped_.end() && dropped->id == id && dropped->text->text == text) {
+    if (dropped != dropped_.end() && dropped->id == id && dropped->text->hash == hash) {
         --staleKeys_;
         return dropped->text;
     }
-    return &keys_->texts.emplace_back(TextKey{RussianOrder::text().sortKey(description), text});
+    return &keys_->own.emplace_back(TextKey{RussianOrder::text().sortKey(text), hash});
 }
 
 void JournalOrder::add(const storage::ServiceRow& service) {
     Entry entry;
     entry.time = 0;
     entry.id = service.id;
-    switch (column_) {
-    case ServiceColumn::MachineTitle:
-        entry.text = titleKey(service.machineTitle);
-        break;
-    case ServiceColumn::WorkshopTitle:
-        entry.text = titleKey(service.workshopTitle);
-        break;
-    case ServiceColumn::Description:
-        entry.text = descriptionKey(service.id, service.description);
-        break;
-    case ServiceColumn::Start:
-        entry.time = timeKey(service.start);
-        break;
-    case ServiceColumn::Finish:
-        entry.time = service.finish ? timeKey(*service.finish) : UINT64_MAX; // missing ones last going up
-        break;
-    case ServiceColumn::Id:
-        break;
-    }
+    std::visit(
+        [&](auto field) {
+            using Field = decltype(field);
+            if constexpr (std::is_same_v<Field, storage::TextField>)
+                entry.text = sharedText_ ? sharedKey(service.*field) : ownTextKey(service.id, service.*field);
+            else if constexpr (std::is_same_v<Field, storage::TimeField>)
+                entry.time = timeKey(service.*field);
+            else if constexpr (std::is_same_v<Field, storage::OptionalTimeField>)
+                entry.time = service.*field ? timeKey(*(service.*field)) : UINT64_MAX; // missing ones last going up
+        },
+        field_);
     added_.push_back(entry);
 }
 
@@ -201,4 +193,4 @@ void JournalOrder::visit(bool descending, const std::function<void(RecordId)>& v
     }
 }
 
-} // namespace journal::protocol
+} // namespace journal::kept

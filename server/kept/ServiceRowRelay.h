@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace journal::protocol {
+namespace journal::kept {
 
 using ServiceRowVisitor = std::function<void(const storage::ServiceRow&)>;
 
@@ -14,4 +14,4 @@ using ServiceRowVisitor = std::function<void(const storage::ServiceRow&)>;
 // written, comes out of here.
 void relayServiceRows(const std::function<void(const ServiceRowVisitor&)>& read, const ServiceRowVisitor& write);
 
-} // namespace journal::protocol
+} // namespace journal::kept

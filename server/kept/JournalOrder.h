@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/JournalStore.h"
+#include "storage/ServiceRow.h"
 
 #include <cstdint>
 #include <deque>
@@ -9,9 +9,10 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
-namespace journal::protocol {
+namespace journal::kept {
 
 // The records of the journal in the order of one column (Russian order for text, missing finish times last going up
 // and first going down), equal keys in the order of the numbers both ways. Made from the rows once, it is kept with
@@ -29,7 +30,7 @@ public:
     std::size_t size() const { return entries_.size(); }
     // How many orders before this one it was brought up to date from, each holding keys of its own, and how many
     // of their keys are of records changed since (a description's key is used again while its text stays).
-    std::size_t generations() const { return keptKeys_.size(); }
+    std::size_t generations() const { return earlierKeys_.size(); }
     std::size_t staleKeys() const { return staleKeys_; }
     // The same order with its keys copied into one store of its own, without the stale ones.
     JournalOrder compacted() const;
@@ -39,7 +40,7 @@ public:
 private:
     struct TextKey {
         std::string bytes;      // the collation's sort key
-        std::uint64_t text = 0; // a hash of a description it was made of
+        std::uint64_t hash = 0; // of the text it was made of, for a text of the record's own
     };
     // 16 bytes: a journal's every order is kept.
     struct Entry {
@@ -50,24 +51,27 @@ private:
         storage::RecordId id = 0;
     };
     // The keys of text, shared by the orders brought up to date from this one.
-    struct Keys {
-        std::unordered_map<std::string, TextKey> titles; // titles repeat: one key each
-        std::deque<TextKey> texts;                       // stays in place as it grows
+    struct TextKeys {
+        std::unordered_map<std::string, TextKey> shared; // titles repeat: one key each
+        std::deque<TextKey> own;                         // stays in place as it grows
     };
 
-    bool isText() const;
+    bool isText() const { return std::holds_alternative<storage::TextField>(field_); }
     bool before(const Entry& left, const Entry& right) const;
     bool sameKey(const Entry& left, const Entry& right) const;
-    const TextKey* titleKey(std::string_view title);
-    const TextKey* descriptionKey(storage::RecordId id, std::string_view description);
+    // The key of a text many records show, such as a machine's title, or of a record's own, such as its description.
+    const TextKey* sharedKey(std::string_view text);
+    const TextKey* ownTextKey(storage::RecordId id, std::string_view text);
 
     storage::ServiceColumn column_;
+    storage::ServiceField field_;
+    bool sharedText_;
     std::vector<Entry> entries_; // in the order going up
     std::vector<Entry> added_;   // since the last sort()
     std::vector<Entry> dropped_; // of the changed records until the next sort(), by number: keys to use again
-    std::vector<std::shared_ptr<const Keys>> keptKeys_;
+    std::vector<std::shared_ptr<const TextKeys>> earlierKeys_; // of the orders it was brought up to date from
     std::size_t staleKeys_ = 0;
-    std::shared_ptr<Keys> keys_ = std::make_shared<Keys>();
+    std::shared_ptr<TextKeys> keys_ = std::make_shared<TextKeys>();
 };
 
-} // namespace journal::protocol
+} // namespace journal::kept

@@ -1,14 +1,13 @@
-#include "protocol/DemoPlant.h"
+#include "storage/DemoPlant.h"
 
 #include "storage/JournalStore.h"
+#include "storage/Transaction.h"
 
 #include <array>
 #include <ctime>
 
-namespace journal::protocol {
+namespace journal::storage {
 namespace {
-
-using namespace storage;
 
 struct DemoWorkshop {
     const char* title;
@@ -114,17 +113,12 @@ void fill(JournalStore& store) {
 bool fillDemoPlant(ConnectionPool& database) {
     auto connection = database.acquire();
     JournalStore store(*connection);
-    connection->begin(true);
-    try {
-        const bool empty = isEmpty(store);
-        if (empty)
-            fill(store);
-        connection->commit();
-        return empty;
-    } catch (...) {
-        connection->rollback();
-        throw;
-    }
+    Transaction transaction(*connection, true);
+    const bool empty = isEmpty(store);
+    if (empty)
+        fill(store);
+    transaction.commit();
+    return empty;
 }
 
-} // namespace journal::protocol
+} // namespace journal::storage

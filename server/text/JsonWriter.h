@@ -3,12 +3,13 @@
 #include <functional>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace journal::protocol {
+namespace journal {
 
 // An answer's JSON text as it goes on the wire. A journal's answer is tens of megabytes, so it is kept in pieces
 // of about pieceBytes rather than in one string that would be copied each time it grows.
@@ -27,10 +28,6 @@ public:
     JsonText(const nlohmann::json& document);
 
     void append(std::string_view text);
-    // The bytes [begin, end) of another text.
-    void appendSlice(const JsonText& source, std::size_t begin, std::size_t end);
-    // Asks the memory of the bytes [begin, begin + length) into the cache, for a read to come.
-    void prefetch(std::size_t begin, std::size_t length) const;
     // `reserve` bytes of room at the end of one piece; the caller may resize the piece back.
     std::string& tailWithRoom(std::size_t reserve);
 
@@ -42,11 +39,8 @@ public:
     // Writes into the room of `pieces`, those of a text no longer needed, before taking new memory: every 4 KiB of
     // a long text in fresh memory costs a page fault.
     void reuse(std::vector<std::string> pieces);
-    // The pieces, for another text to reuse.
+    // The pieces, for a text kept or written into again.
     std::vector<std::string> takePieces() && { return std::move(pieces_); }
-    // The pieces that lie wholly before byte `offset` and were not taken yet, for another text to reuse while this
-    // one is copied into it from the front: their bytes are read no more.
-    std::vector<std::string> takePiecesBefore(std::size_t offset);
 
     // The whole text in one string; moved out when it is one piece.
     std::string takeWhole();
@@ -55,14 +49,11 @@ public:
 
 private:
     std::string joined() const;
-    // The index of the piece that holds byte `offset`.
-    std::ptrdiff_t pieceOf(std::size_t offset) const;
 
     PieceSink sink_;
     std::vector<std::string> pieces_;
     std::vector<std::size_t> starts_; // of each piece within the text
     std::vector<std::string> spare_;
-    std::size_t taken_ = 0; // pieces taken from the front
 };
 
 // Writes JSON into a JsonText as nlohmann's compact dump() does, byte for byte: the same escapes, the same
@@ -82,12 +73,14 @@ public:
     void string(std::string_view utf8);
     void member(std::string_view name, std::string_view utf8);
     // An object of text members in the order given, such as a record of a list, in one go.
-    void object(std::initializer_list<std::pair<std::string_view, std::string_view>> members);
+    using TextMember = std::pair<std::string_view, std::string_view>;
+    void object(std::span<const TextMember> members);
+    void object(std::initializer_list<TextMember> members) { object(std::span(members.begin(), members.size())); }
     void boolean(bool value);
     // A small part built as a document.
     void document(const nlohmann::json& value);
-    // A value already written into another text.
-    void written(const JsonText& source, std::size_t begin, std::size_t end);
+    // A value already written as JSON.
+    void written(std::string_view json);
 
     // How many objects and arrays are open.
     std::size_t depth() const { return open_.size(); }
@@ -109,4 +102,4 @@ private:
     bool afterKey_ = false;
 };
 
-} // namespace journal::protocol
+} // namespace journal

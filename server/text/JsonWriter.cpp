@@ -1,11 +1,11 @@
-#include "protocol/JsonWriter.h"
+#include "text/JsonWriter.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-namespace journal::protocol {
+namespace journal {
 namespace {
 
 std::string dumped(const nlohmann::json& value) {
@@ -215,43 +215,8 @@ std::string JsonText::takeWhole() {
     return whole;
 }
 
-std::ptrdiff_t JsonText::pieceOf(std::size_t offset) const {
-    return std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin() - 1;
-}
-
-void JsonText::appendSlice(const JsonText& source, std::size_t begin, std::size_t end) {
-    auto piece = source.pieceOf(begin);
-    while (begin < end) {
-        const std::string& from = source.pieces_[static_cast<std::size_t>(piece)];
-        const std::size_t within = begin - source.starts_[static_cast<std::size_t>(piece)];
-        const std::size_t length = std::min(end - begin, from.size() - within);
-        append(std::string_view(from).substr(within, length));
-        begin += length;
-        ++piece;
-    }
-}
-
 void JsonText::reuse(std::vector<std::string> pieces) {
     spare_.insert(spare_.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
-}
-
-std::vector<std::string> JsonText::takePiecesBefore(std::size_t offset) {
-    std::vector<std::string> taken;
-    for (const auto end = static_cast<std::size_t>(std::max<std::ptrdiff_t>(pieceOf(offset), 0)); taken_ < end;
-         ++taken_)
-        taken.push_back(std::move(pieces_[taken_]));
-    return taken;
-}
-
-void JsonText::prefetch(std::size_t begin, std::size_t length) const {
-    if (length == 0)
-        return;
-    const auto piece = pieceOf(begin);
-    const std::string& from = pieces_[static_cast<std::size_t>(piece)];
-    const std::size_t within = begin - starts_[static_cast<std::size_t>(piece)];
-    const std::size_t end = std::min(from.size(), within + length);
-    for (std::size_t at = within; at < end; at += 64)
-        __builtin_prefetch(from.data() + at);
 }
 
 JsonText::operator nlohmann::json() const {
@@ -324,7 +289,7 @@ void JsonWriter::member(std::string_view name, std::string_view utf8) {
     appendEscaped(out, utf8);
 }
 
-void JsonWriter::object(std::initializer_list<std::pair<std::string_view, std::string_view>> members) {
+void JsonWriter::object(std::span<const TextMember> members) {
     beforeValue();
     std::size_t room = 2;
     for (const auto& [name, utf8] : members)
@@ -350,9 +315,9 @@ void JsonWriter::document(const nlohmann::json& value) {
     text_.append(dumped(value));
 }
 
-void JsonWriter::written(const JsonText& source, std::size_t begin, std::size_t end) {
+void JsonWriter::written(std::string_view json) {
     beforeValue();
-    text_.appendSlice(source, begin, end);
+    text_.append(json);
 }
 
-} // namespace journal::protocol
+} // namespace journal

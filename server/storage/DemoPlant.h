@@ -2,10 +2,10 @@
 
 #include "storage/ConnectionPool.h"
 
-namespace journal::protocol {
+namespace journal::storage {
 
 // Fills an empty database with a small machine-building plant; returns false and changes nothing
 // when the database already holds records.
-bool fillDemoPlant(storage::ConnectionPool& database);
+bool fillDemoPlant(ConnectionPool& database);
 
-} // namespace journal::protocol
+} // namespace journal::storage

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "storage/JournalStore.h"
+#include "storage/ServiceRow.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace journal::protocol {
+namespace journal::kept {
 
 // Journal rows with their texts and crews copied: what a reader's views point to changes with its next row.
 class ServiceRowCopies {
@@ -26,12 +27,19 @@ public:
     void shrinkToFit();
 
 private:
+    static constexpr auto numberFields = storage::fieldsOf<storage::NumberField>();
+    static constexpr auto textFields = storage::fieldsOf<storage::TextField>();
+    static constexpr auto timeFields = storage::fieldsOf<storage::TimeField>();
+    static constexpr auto optionalTimeFields = storage::fieldsOf<storage::OptionalTimeField>();
+    static constexpr auto crewFields = storage::fieldsOf<storage::CrewField>();
+    static_assert(crewFields.size() == 1, "the crews are copied one after another, one a row");
+
     struct Copied {
-        storage::RecordId id = 0;
-        DateTime start;
-        std::optional<DateTime> finish;
+        std::array<storage::RecordId, numberFields.size()> numbers;
+        std::array<DateTime, timeFields.size()> times;
+        std::array<std::optional<DateTime>, optionalTimeFields.size()> optionalTimes;
         // Neither database holds a text of more than 1 GiB.
-        std::uint32_t machineTitleLength = 0, workshopTitleLength = 0, descriptionLength = 0;
+        std::array<std::uint32_t, textFields.size()> textLengths;
         std::size_t textBegin = 0; // of its texts, one after another in texts_
         std::size_t crewBegin = 0;
     };
@@ -41,4 +49,4 @@ private:
     std::vector<storage::RecordId> crews_;
 };
 
-} // namespace journal::protocol
+} // namespace journal::kept
