@@ -11,6 +11,7 @@
 #include <csignal>
 #include <iostream>
 #include <optional>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace journal;
@@ -34,7 +35,17 @@ tls::CertificateFiles certificateFiles(const app::ServerOptions& options) {
     return files;
 }
 
+// Each connection takes a file descriptor: thousands of idle or slow clients must not leave none for the next.
+void raiseOpenFilesLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 int run(const app::ServerOptions& options) {
+    raiseOpenFilesLimit();
     ServerFormats formats(options.dateFormat, options.timeFormat);
     std::filesystem::create_directories(options.dataDirectory);
     const tls::CertificateFiles certificates = certificateFiles(options);

@@ -2,31 +2,51 @@
 
 #include "protocol/Protocol.h"
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-namespace httplib {
-class SSLServer;
-}
-
 namespace journal::http {
+
+// What a connection may take of the server, so that slow, idle and oversized requests cost little and hold nobody
+// else up.
+struct HttpLimits {
+    // A larger body, chunked or not, is refused as soon as it passes this, without reading the rest.
+    std::size_t bodyBytes = 1024 * 1024;
+    // The request line and header lines together.
+    std::size_t headerBytes = 16 * 1024;
+    // For the TLS handshake and the whole first request, or a later request once its first byte came.
+    std::chrono::steady_clock::duration requestDeadline = std::chrono::seconds(10);
+    // Between the answer and the next request of a connection kept alive.
+    std::chrono::steady_clock::duration idleTimeout = std::chrono::seconds(5);
+    // For each write of an answer to a client that stopped reading.
+    std::chrono::steady_clock::duration writeTimeout = std::chrono::seconds(30);
+    // A refused upload is read on and thrown away this long after its answer, and this much of it at most, so that
+    // its sender reads the answer before the connection is reset.
+    std::chrono::steady_clock::duration lingerTime = std::chrono::seconds(1);
+    std::size_t lingerBytes = 4 * 1024 * 1024;
+    // Commands run at once; more wait for a thread. The HTTP side never waits for a command.
+    std::size_t commandThreads = 16;
+};
 
 // HTTPS front of the protocol: POST /api/index with a form of `data` and `key`. Every answer, errors of HTTP
 // itself included, is one JSON object. Protocol answers (successes and refusals) have status 200; a body that is
-// not a form gets 400 or 415, a body over the limit 413, another path 404, an internal fault 500.
+// not a form gets 400 or 415, a body over the limit 413, header lines over the limit 431, another path 404, too many
+// wrong keys from one address 429, a full disk 503, another internal fault 500. Connections are served by a few
+// threads that never wait for a client: a slow or idle client holds no thread.
 class JournalHttpServer {
 public:
-    static constexpr std::size_t maxBodyBytes = 1024 * 1024;
-
     // Throws std::runtime_error when the certificate or key cannot be loaded.
     JournalHttpServer(const protocol::Protocol& protocol, const std::filesystem::path& certificate,
-                      const std::filesystem::path& key);
+                      const std::filesystem::path& key, HttpLimits limits = {});
     ~JournalHttpServer();
     JournalHttpServer(const JournalHttpServer&) = delete;
     JournalHttpServer& operator=(const JournalHttpServer&) = delete;
 
-    // Port 0 takes a free port. Returns the bound port; throws std::runtime_error when it cannot bind.
+    // Port 0 takes a free port. Returns the bound port; throws std::runtime_error when it cannot bind, also when
+    // another server listens there.
     int bind(const std::string& host, int port);
     // Serves until stop() is called from another thread or a signal handler's helper.
     void serve();
@@ -34,10 +54,8 @@ public:
     void stop();
 
 private:
-    void routeRequests();
-
-    const protocol::Protocol& protocol_;
-    std::unique_ptr<httplib::SSLServer> server_;
+    class Serving;
+    std::unique_ptr<Serving> serving_;
 };
 
 } // namespace journal::http

@@ -5,7 +5,7 @@
 namespace journal::http {
 namespace {
 
-// Unwinds the writer, rolling its transaction back, once nobody reads the answer any more.
+// Unwinds the command, rolling its transaction back, once nobody sends the answer any more.
 class Abandoned : public std::runtime_error {
 public:
     Abandoned()
@@ -14,18 +14,18 @@ public:
 
 } // namespace
 
-StreamedAnswer::StreamedAnswer(Command command)
-    : writer_([this, command = std::move(command)] {
+std::shared_ptr<StreamedAnswer> StreamedAnswer::start(Command command, Notify notify, const Runner& run) {
+    std::shared_ptr<StreamedAnswer> answer(new StreamedAnswer(std::move(notify)));
+    // The job holds the answer until the command ended, whoever else lets go of it.
+    run([answer, command = std::move(command)] {
         try {
-            end(command([this](std::string full) { return handOver(std::move(full)); }));
+            answer->end(command([&answer](std::string full) { return answer->handOver(std::move(full)); }));
         } catch (const std::exception& error) {
-            end({protocol::refusalBody(protocol::commandFailedMessage), protocol::Outcome::Failed, {}, error.what()});
+            answer->end(
+                {protocol::refusalBody(protocol::commandFailedMessage), protocol::Outcome::Failed, {}, error.what()});
         }
-    }) {}
-
-StreamedAnswer::~StreamedAnswer() {
-    queued_.abandon();
-    writer_.join();
+    });
+    return answer;
 }
 
 std::string StreamedAnswer::handOver(std::string full) {
@@ -33,8 +33,9 @@ std::string StreamedAnswer::handOver(std::string full) {
         const std::lock_guard lock(mutex_);
         handedOver_ = true;
     }
-    changed_.notify_all();
-    if (!queued_.push(std::move(full)))
+    const bool taken = queued_.push(std::move(full));
+    notify_();
+    if (!taken)
         throw Abandoned();
     return spare_.tryPop().value_or(std::string());
 }
@@ -50,35 +51,30 @@ void StreamedAnswer::end(protocol::Answer answer) {
         answer_ = std::move(answer);
         ended_ = true;
     }
-    changed_.notify_all();
     if (last)
         queued_.push(std::move(*last)); // nobody waits for it once the answer was abandoned
     queued_.close();
+    notify_();
 }
 
 bool StreamedAnswer::streams() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return handedOver_ || ended_; });
+    const std::lock_guard lock(mutex_);
     return handedOver_;
 }
 
-std::optional<std::string> StreamedAnswer::next() {
-    return queued_.pop();
+bool StreamedAnswer::ended() {
+    const std::lock_guard lock(mutex_);
+    return ended_;
 }
 
-void StreamedAnswer::recycle(std::string piece) {
-    spare_.offer(std::move(piece));
+protocol::Answer& StreamedAnswer::answer() {
+    const std::lock_guard lock(mutex_);
+    return answer_;
 }
 
 bool StreamedAnswer::endsWhole() {
-    finished();
+    const std::lock_guard lock(mutex_);
     return endsWhole_;
-}
-
-protocol::Answer& StreamedAnswer::finished() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return ended_; });
-    return answer_;
 }
 
 } // namespace journal::http

@@ -3,54 +3,60 @@
 #include "protocol/Protocol.h"
 #include "threads/BoundedQueue.h"
 
-#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace journal::http {
 
-// Runs one command on a thread of its own and carries the pieces of its answer to the thread that sends them, a
-// few at a time: a long list goes out while it is still being read, and never lies whole in memory.
+// One command run on a thread of the server's command pool, the pieces of its answer carried to the connection
+// that sends them, a few at a time: a long list goes out while it is still being read, and never lies whole in
+// memory. The connection is told of each piece and of the end by `notify`, called on the command's thread; it never
+// waits for the command, which waits while the pieces not yet sent are queuedPieces.
 class StreamedAnswer {
 public:
-    // Pieces written but not yet sent; the writer waits for room beyond them.
     static constexpr std::size_t queuedPieces = 4;
     using Command = std::function<protocol::Answer(const JsonText::PieceSink& sink)>;
+    using Notify = std::function<void()>;
+    // Runs a job on a thread of its own.
+    using Runner = std::function<void(std::function<void()> job)>;
 
-    explicit StreamedAnswer(Command command);
-    // Stops the writer at its next piece if the answer was not taken whole, and waits for it.
-    ~StreamedAnswer();
-    StreamedAnswer(const StreamedAnswer&) = delete;
-    StreamedAnswer& operator=(const StreamedAnswer&) = delete;
+    static std::shared_ptr<StreamedAnswer> start(Command command, Notify notify, const Runner& run);
 
-    // Waits until the command ends or hands over its first piece: true when the answer goes out piece by piece.
+    // Whether the answer goes out piece by piece: the command handed over its first piece.
     bool streams();
-    // The next piece to send, waiting for it to be written; nullopt after the last one.
-    std::optional<std::string> next();
-    // A sent piece, whose room the writer uses again.
-    void recycle(std::string piece);
+    // The next piece to send, if one waits.
+    std::optional<std::string> nextPiece() { return queued_.tryPop(); }
+    // Every piece was taken and the command ended.
+    bool drained() { return queued_.drained(); }
+    // A sent piece, whose room the command uses again.
+    void recycle(std::string piece) { spare_.offer(std::move(piece)); }
+    bool ended();
     // The command's answer once it ended.
-    protocol::Answer& finished();
-    // Whether the pieces handed out through next() make up a whole answer, a list or a list broken off by an error
-    // object; otherwise the command failed where nothing could end what was sent.
+    protocol::Answer& answer();
+    // Whether the pieces make up a whole answer, a list or a list broken off by an error object; otherwise the
+    // command failed where nothing could end what was sent.
     bool endsWhole();
+    // Nobody sends the answer any longer: the command stops at its next piece, rolling its transaction back.
+    void abandon() { queued_.abandon(); }
 
 private:
+    explicit StreamedAnswer(Notify notify)
+        : notify_(std::move(notify)) {}
+
     std::string handOver(std::string full);
     void end(protocol::Answer answer);
 
+    Notify notify_;
     threads::BoundedQueue<std::string> queued_{queuedPieces};
-    threads::BoundedQueue<std::string> spare_{queuedPieces}; // sent pieces, whose room the writer uses again
+    threads::BoundedQueue<std::string> spare_{queuedPieces};
     std::mutex mutex_;
-    std::condition_variable changed_;
     bool handedOver_ = false;
     bool endsWhole_ = false;
     bool ended_ = false;
     protocol::Answer answer_;
-    std::thread writer_;
 };
 
 } // namespace journal::http

@@ -30,7 +30,11 @@ std::optional<std::string> CommandInput::optionalText(std::string_view member) c
         return std::nullopt;
     if (!found->is_string())
         throw Refusal("Поле " + inQuotes(member) + " должно быть строкой.");
-    return found->get<std::string>();
+    std::string value = found->get<std::string>();
+    // PostgreSQL would cut a text at it, and most tools show a text of SQLite's as ending there.
+    if (value.find('\0') != std::string::npos)
+        throw Refusal("Поле " + inQuotes(member) + " содержит недопустимый символ NUL.");
+    return value;
 }
 
 std::string CommandInput::text(std::string_view member) const {

@@ -54,8 +54,13 @@ JsonText dataAnswer(const CommandContext& context, WriteData writeData) {
 
 std::string searchText(const CommandInput& input) {
     std::string text = trimmed(input.text("search"));
-    if (characterCount(text) < minimumSearchLength)
+    const std::size_t length = characterCount(text);
+    if (length < minimumSearchLength)
         throw Refusal("Для поиска введите не менее 3 символов.");
+    // No text searched is longer than a description; a longer pattern would only make the database work.
+    if (length > descriptionLimit)
+        throw Refusal("Текст для поиска длиннее " + std::to_string(descriptionLimit) +
+                      " символов: такого текста в справочниках нет.");
     return text;
 }
 

@@ -9,6 +9,8 @@ std::string_view failureMessage(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const storage::DatabaseUnavailable&) {
         return databaseUnavailableMessage;
+    } catch (const storage::DiskFull&) {
+        return diskFullMessage;
     } catch (...) {
         return commandFailedMessage;
     }

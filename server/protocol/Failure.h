@@ -10,6 +10,8 @@ namespace journal::protocol {
 inline constexpr std::string_view databaseUnavailableMessage =
     "База данных недоступна или занята. Повторите попытку позже.";
 inline constexpr std::string_view commandFailedMessage = "Внутренняя ошибка сервера: команда не выполнена.";
+inline constexpr std::string_view diskFullMessage =
+    "На диске сервера закончилось место: изменения не сохранены. Сообщите администратору сервера.";
 // Which of them tells of `error`.
 std::string_view failureMessage(const std::exception_ptr& error);
 

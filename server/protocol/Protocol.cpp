@@ -48,7 +48,7 @@ Protocol::Protocol(storage::ConnectionPool& database, ServerFormats formats, std
 Answer Protocol::answer(const std::optional<std::string>& data, const std::optional<std::string>& key,
                         const JsonText::PieceSink& sink) const {
     if (!key || !sameKey(*key, accessKey_))
-        return refused("Неверный ключ доступа.");
+        return {refusalBody("Неверный ключ доступа."), Outcome::WrongKey, {}, {}};
     if (!data)
         return refused("В запросе нет поля data.");
     const nlohmann::json command = nlohmann::json::parse(*data, nullptr, false);
@@ -94,6 +94,8 @@ Answer Protocol::run(const nlohmann::json& command, std::string_view name, const
                        std::move(commandName));
     } catch (const storage::DatabaseUnavailable& error) {
         return failed(databaseUnavailableMessage, std::move(commandName), error.what());
+    } catch (const storage::DiskFull& error) {
+        return {refusalBody(diskFullMessage), Outcome::DiskFull, std::move(commandName), error.what()};
     } catch (const std::exception& error) {
         return failed(commandFailedMessage, std::move(commandName), error.what());
     } catch (...) {
@@ -103,11 +105,10 @@ Answer Protocol::run(const nlohmann::json& command, std::string_view name, const
 
 JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInput& input,
                            const JsonText::PieceSink& sink) const {
-    auto connection = database_.acquire();
-    storage::JournalStore store(*connection);
+    storage::Transaction transaction(database_, definition.writes);
+    storage::JournalStore store(transaction.sql());
     // A writer's own changes are not yet what the state it reads stands for: it neither takes nor keeps the journal.
     const ListAnswers answers(store, formats_, definition.writes ? nullptr : &keptJournal_);
-    storage::Transaction transaction(*connection, definition.writes);
     // A change is answered whole before its commit, so that what the client reads is what was committed.
     JsonText body = definition.handle({input, store, answers, sink});
     transaction.commit();

@@ -16,7 +16,8 @@ namespace journal::protocol {
 class CommandInput;
 struct CommandDefinition;
 
-enum class Outcome { Success, Refused, Failed };
+// A wrong key is refused as any command is, and counted apart; a full disk is a failure the plant's IT must hear of.
+enum class Outcome { Success, Refused, WrongKey, Failed, DiskFull };
 
 struct Answer {
     JsonText body;

@@ -6,9 +6,10 @@
 
 namespace journal::storage {
 
-ConnectionPool::Lease::Lease(ConnectionPool& pool, std::unique_ptr<SqlConnection> connection)
+ConnectionPool::Lease::Lease(ConnectionPool& pool, std::unique_ptr<SqlConnection> connection, bool wasIdle)
     : pool_(pool)
-    , connection_(std::move(connection)) {}
+    , connection_(std::move(connection))
+    , wasIdle_(wasIdle) {}
 
 ConnectionPool::Lease::~Lease() {
     if (connection_)
@@ -21,13 +22,15 @@ ConnectionPool::ConnectionPool(Opener open)
 ConnectionPool::Lease ConnectionPool::acquire() {
     {
         std::lock_guard lock(mutex_);
-        if (!idle_.empty()) {
+        // One the database is known to have dropped is let go of here.
+        while (!idle_.empty()) {
             auto connection = std::move(idle_.back());
             idle_.pop_back();
-            return Lease(*this, std::move(connection));
+            if (connection->isUsable())
+                return Lease(*this, std::move(connection), true);
         }
     }
-    return Lease(*this, open_());
+    return Lease(*this, open_(), false);
 }
 
 void ConnectionPool::giveBack(std::unique_ptr<SqlConnection> connection) {

@@ -18,17 +18,20 @@ public:
     // A session borrowed for one request; it goes back to the pool unless it broke meanwhile.
     class Lease {
     public:
-        Lease(ConnectionPool& pool, std::unique_ptr<SqlConnection> connection);
+        Lease(ConnectionPool& pool, std::unique_ptr<SqlConnection> connection, bool wasIdle);
         ~Lease();
         Lease(Lease&&) = default;
         Lease& operator=(Lease&&) = delete;
 
         SqlConnection& operator*() const { return *connection_; }
         SqlConnection* operator->() const { return connection_.get(); }
+        // Taken from the idle sessions, not opened for this lease.
+        bool wasIdle() const { return wasIdle_; }
 
     private:
         ConnectionPool& pool_;
         std::unique_ptr<SqlConnection> connection_;
+        bool wasIdle_;
     };
 
     explicit ConnectionPool(Opener open);

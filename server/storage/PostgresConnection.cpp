@@ -30,6 +30,9 @@ void check(const PGresult* result, pg_conn* connection) {
     // Class 23: integrity constraint violation.
     if (state.starts_with("23"))
         throw ConstraintViolation(message);
+    // disk_full: "could not extend file", ENOSPC
+    if (state == "53100")
+        throw DiskFull(message);
     // serialization_failure, deadlock_detected
     if (state == "40001" || state == "40P01")
         throw SerializationConflict(message);

@@ -37,6 +37,12 @@ public:
     using DatabaseUnavailable::DatabaseUnavailable;
 };
 
+// The database's disk is full: the change was not written. Writing works again once there is room.
+class DiskFull : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+
 // A reference between records stopped the change (another request changed the data meanwhile).
 class ConstraintViolation : public StorageError {
 public:

@@ -89,6 +89,8 @@ void SqliteConnection::fail(int code, std::string_view what) const {
     if (code == SQLITE_CONSTRAINT_FOREIGNKEY)
         throw ConstraintViolation(message);
     switch (code & 0xff) {
+    case SQLITE_FULL:
+        throw DiskFull(message);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
     case SQLITE_CANTOPEN:

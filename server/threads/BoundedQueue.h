@@ -53,6 +53,12 @@ public:
         return takeFront(lock);
     }
 
+    // Closed, and every item taken.
+    bool drained() {
+        const std::lock_guard lock(mutex_);
+        return (closed_ && items_.empty()) || abandoned_;
+    }
+
     // No more items come: pop() gives those waiting, then nullopt.
     void close() {
         {

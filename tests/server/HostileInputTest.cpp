@@ -84,7 +84,7 @@ TEST_P(HostileInput, EveryTransportErrorIsAJsonObject) {
          formContentType, "/api/index", 200, "объект JSON"},
         {"JsonContentType", R"({"command":"all_service"})", "application/json", "/api/index", 415, "форм"},
         {"TextContentType", "data=x", "text/plain", "/api/index", 415, "форм"},
-        {"BrokenMultipart", "--x--", "multipart/form-data; boundary=x", "/api/index", 400, "HTTP"},
+        {"Multipart", "--x--", "multipart/form-data; boundary=x", "/api/index", 415, "форм"},
         {"OtherPath", formBody({{"command", "all_service"}}), formContentType, "/api/other", 404, "/api/index"},
         {"TooBig", "data=" + std::string(2 * 1024 * 1024, 'a') + key, formContentType, "/api/index", 413,
          "слишком большой"},
@@ -193,7 +193,7 @@ TEST_P(HostileInput, FaultLinesAreWholeAndCarryTheTime) {
     server.database().acquire()->execute("ALTER TABLE service_away RENAME TO service");
 
     EXPECT_EQ(wrongAnswers, 0);
-    const std::string time = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC )";
+    const std::string time = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC 127\.0\.0\.1 )";
     const std::regex faultLine(time + "all_service fault: .*service.*");
     const std::regex requestLine(time + R"(all_service failed \d+ ms)");
     int faults = 0;
@@ -211,25 +211,9 @@ TEST_P(HostileInput, FaultLinesAreWholeAndCarryTheTime) {
     EXPECT_EQ(requests, senders * requestsEach);
 }
 
+// Sessions cut by the database server while they were idle are replaced before the next command, which never fails
+// for them.
 TEST_P(HostileInput, LostDatabaseSessionsAreReplaced) {
-    if (GetParam() != Backend::Postgres)
-        GTEST_SKIP() << "only a database server can drop sessions";
-    {
-        auto connection = server.database().acquire();
-        connection->query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid()"
-                          " AND application_name = current_setting('application_name')",
-                          {});
-    }
-    json answer;
-    // The sessions that were cut answer once with an error each; fresh ones follow.
-    for (int attempt = 0; attempt < 8 && !answer.contains("success"); ++attempt)
-        answer = server.send({{"command", "all_service"}});
-    EXPECT_TRUE(answer.contains("success")) << answer.dump();
-}
-
-// A session cut by the database server: the user reads that the database cannot be reached, not that the command
-// is broken.
-TEST_P(HostileInput, LostDatabaseSessionIsToldAsUnreachable) {
     if (GetParam() != Backend::Postgres)
         GTEST_SKIP() << "only a database server can drop sessions";
     storage::PostgresConnection(server.databaseLocation())
@@ -239,8 +223,8 @@ TEST_P(HostileInput, LostDatabaseSessionIsToldAsUnreachable) {
 
     const RawAnswer answer = server.post(formBody({{"command", "all_service"}}));
 
-    EXPECT_EQ(answer.status, 500);
-    EXPECT_EQ(answer.json, json({{"error", protocol::databaseUnavailableMessage}}));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(answer.json.contains("success")) << answer.body;
 }
 
 JOURNAL_ON_EVERY_DATABASE(HostileInput);

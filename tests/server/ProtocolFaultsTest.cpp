@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Outcome::Failed, databaseUnavailableMessage, 1, 0},
         FaultCase{"ConnectionLostAtCommit", throwAt("commit", storage::DatabaseUnavailable("connection lost")),
                   Outcome::Failed, databaseUnavailableMessage, 1, 0},
+        FaultCase{"DiskFull", throwAt("query", storage::DiskFull("database or disk is full")), Outcome::DiskFull,
+                  diskFullMessage, 1, 0},
         FaultCase{"StatementFails", throwAt("query", storage::StorageError("no such table: workshop")), Outcome::Failed,
                   commandFailedMessage, 1, 0},
         FaultCase{"ServerBug", throwAt("query", std::out_of_range("map::at")), Outcome::Failed, commandFailedMessage, 1,
@@ -132,6 +134,81 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ConflictEveryTimeIsAnswered", throwAt("query", storage::SerializationConflict("concurrent update")),
                   Outcome::Failed, databaseUnavailableMessage, Protocol::maxAttempts, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A session of the pool that the database dropped: while it was idle (a restart), its BEGIN fails before anything
+// of the command was sent, and the command runs on a fresh session; once the command's statements were sent, it
+// is answered as unreachable and never run again.
+class DroppableConnection final : public storage::SqlConnection {
+public:
+    enum class Drop { Never, AtBegin, AtQuery };
+
+    explicit DroppableConnection(Script& script)
+        : script_(script) {}
+
+    std::vector<storage::SqlRow> query(std::string_view, const storage::SqlParams&) override {
+        ++script_.queries;
+        failAt(Drop::AtQuery);
+        return {{"1"}};
+    }
+    void execute(std::string_view) override {}
+    void begin(bool) override {
+        ++script_.begins;
+        failAt(Drop::AtBegin);
+    }
+    void commit() override { ++script_.commits; }
+    void rollback() noexcept override {}
+    bool isUsable() const override { return !broken_; }
+    storage::SqlDialect dialect() const override { return storage::SqlDialect::Sqlite; }
+
+    Drop drop = Drop::Never;
+
+private:
+    void failAt(Drop where) {
+        if (drop == where) {
+            broken_ = true;
+            throw storage::DatabaseUnavailable("server closed the connection unexpectedly");
+        }
+    }
+
+    Script& script_;
+    bool broken_ = false;
+};
+
+struct DroppedSession {
+    const char* what;
+    DroppableConnection::Drop drop;
+    Outcome outcome;
+    int begins; // of the second command
+    int opened; // sessions in all
+};
+
+TEST(DroppedSessions, AreReplacedOnlyWhileNothingOfTheCommandWasSent) {
+    const DroppedSession cases[] = {
+        {"at its BEGIN", DroppableConnection::Drop::AtBegin, Outcome::Success, 2, 2},
+        {"after its BEGIN", DroppableConnection::Drop::AtQuery, Outcome::Failed, 1, 1},
+    };
+    for (const DroppedSession& dropped : cases) {
+        SCOPED_TRACE(dropped.what);
+        Script script;
+        std::vector<DroppableConnection*> opened;
+        storage::ConnectionPool pool([&] {
+            auto connection = std::make_unique<DroppableConnection>(script);
+            opened.push_back(connection.get());
+            return connection;
+        });
+        ASSERT_EQ(send(pool, saveWorkshop).outcome, Outcome::Success);
+        const int beginsBefore = script.begins;
+
+        opened.back()->drop = dropped.drop;
+        const Answer answer = send(pool, saveWorkshop);
+
+        EXPECT_EQ(answer.outcome, dropped.outcome);
+        if (dropped.outcome == Outcome::Failed)
+            EXPECT_EQ(answer.body, json({{"error", databaseUnavailableMessage}}));
+        EXPECT_EQ(script.begins - beginsBefore, dropped.begins);
+        EXPECT_EQ(opened.size(), static_cast<std::size_t>(dropped.opened));
+    }
+}
 
 // Real sessions that cannot be opened: the database is unreachable, not the command broken.
 TEST(UnreachableDatabase, IsToldAsSuch) {

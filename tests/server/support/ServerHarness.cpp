@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -70,6 +71,8 @@ std::string formBody(const json& command, std::string_view key) {
 ServerHarness::ServerHarness(Backend backend, std::string_view datePattern, std::string_view timePattern)
     : backend_(backend)
     , directory_(makeTemporaryDirectory()) {
+    // A test's client writing on after the server refused its request gets an error, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     location_ = "sqlite:" + (directory_ / "journal.sqlite3").string();
     if (backend == Backend::Postgres) {
         const std::string base = postgresBaseUrl();

@@ -1,0 +1,395 @@
+#include "http/Connection.h"
+
+#include "http/FormBody.h"
+#include "http/RequestLog.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/bind_handler.hpp>
+#include <boost/beast/http/chunk_encode.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <malloc.h>
+#include <sstream>
+
+namespace journal::http {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+constexpr const char* jsonContentType = "application/json; charset=utf-8";
+constexpr std::string_view continueLine = "HTTP/1.1 100 Continue\r\n\r\n";
+
+int statusOf(protocol::Outcome outcome) {
+    switch (outcome) {
+    case protocol::Outcome::Success:
+    case protocol::Outcome::Refused:
+    case protocol::Outcome::WrongKey:
+        return 200;
+    case protocol::Outcome::DiskFull:
+        return 503;
+    case protocol::Outcome::Failed:
+        break;
+    }
+    return 500;
+}
+
+std::string_view outcomeName(protocol::Outcome outcome) {
+    switch (outcome) {
+    case protocol::Outcome::Success:
+        return "ok";
+    case protocol::Outcome::Refused:
+        return "refused";
+    case protocol::Outcome::WrongKey:
+        return "wrong-key";
+    case protocol::Outcome::DiskFull:
+        return "disk-full";
+    case protocol::Outcome::Failed:
+        break;
+    }
+    return "failed";
+}
+
+bool isFault(protocol::Outcome outcome) {
+    return outcome == protocol::Outcome::Failed || outcome == protocol::Outcome::DiskFull;
+}
+
+JsonText errorBody(std::string_view message) {
+    return protocol::refusalBody(message);
+}
+
+std::optional<std::string> field(const std::map<std::string, std::string>& fields, const std::string& name) {
+    const auto found = fields.find(name);
+    return found == fields.end() ? std::nullopt : std::optional(found->second);
+}
+
+// The status line and header lines of an answer of `status`.
+std::string head(int status, unsigned version, bool keepAlive, std::optional<std::size_t> length) {
+    http::response<http::empty_body> response{static_cast<http::status>(status), version};
+    response.set(http::field::content_type, jsonContentType);
+    if (length)
+        response.content_length(*length);
+    else
+        response.chunked(true);
+    response.keep_alive(keepAlive);
+    std::ostringstream text;
+    text << response.base();
+    return std::move(text).str();
+}
+
+} // namespace
+
+void CommandsInFlight::add(const std::shared_ptr<StreamedAnswer>& answer) {
+    const std::lock_guard lock(mutex_);
+    answers_.insert(answer);
+}
+
+void CommandsInFlight::remove(const std::shared_ptr<StreamedAnswer>& answer) {
+    const std::lock_guard lock(mutex_);
+    answers_.erase(answer);
+}
+
+void CommandsInFlight::abandonAll() {
+    const std::lock_guard lock(mutex_);
+    for (const auto& answer : answers_)
+        answer->abandon();
+}
+
+Connection::Connection(net::ip::tcp::socket socket, ConnectionShared& shared)
+    : shared_(shared)
+    , socket_(std::move(socket))
+    , firstBytes_(socket_.get_executor()) {
+    beast::error_code error;
+    const auto endpoint = socket_.remote_endpoint(error);
+    peer_ = error ? std::string("-") : endpoint.address().to_string();
+}
+
+Connection::~Connection() {
+    endCommand();
+}
+
+void Connection::endCommand() {
+    if (!command_)
+        return;
+    command_->abandon(); // a command that ended already is not hurt by it
+    shared_.commands.remove(command_);
+    command_.reset();
+}
+
+void Connection::start() {
+    accepted_ = Clock::now();
+    // The handshake and the first request have one deadline together, from the connection on.
+    firstBytes_.expires_at(accepted_ + shared_.limits.requestDeadline);
+    firstBytes_.async_wait([self = shared_from_this()](beast::error_code error) {
+        if (!error)
+            self->socket_.close(error);
+    });
+    socket_.async_wait(net::ip::tcp::socket::wait_read, [self = shared_from_this()](beast::error_code error) {
+        self->firstBytes_.cancel();
+        if (!error)
+            self->beginTls();
+    });
+}
+
+void Connection::beginTls() {
+    stream_.emplace(std::move(socket_), shared_.tls);
+    transport().expires_at(accepted_ + shared_.limits.requestDeadline);
+    stream_->async_handshake(net::ssl::stream_base::server, [self = shared_from_this()](beast::error_code error) {
+        if (!error)
+            self->readHeader();
+    });
+}
+
+void Connection::readHeader() {
+    parser_.emplace();
+    parser_->body_limit(shared_.limits.bodyBytes);
+    parser_->header_limit(static_cast<std::uint32_t>(shared_.limits.headerBytes));
+    if (!firstRequest_)
+        transport().expires_after(shared_.limits.idleTimeout);
+    http::async_read_header(
+        *stream_, buffer_, *parser_,
+        beast::bind_front_handler([](const std::shared_ptr<Connection>& self, beast::error_code error,
+                                     std::size_t) { self->onHeader(error); },
+                                  shared_from_this()));
+}
+
+void Connection::onHeader(beast::error_code error) {
+    if (error)
+        return refuseUnread(error);
+    version_ = parser_->get().version();
+    if (!firstRequest_)
+        transport().expires_after(shared_.limits.requestDeadline);
+    const auto expect = parser_->get()[http::field::expect];
+    if (!beast::iequals(expect, "100-continue"))
+        return readBody();
+    net::async_write(*stream_, net::buffer(continueLine),
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         if (!error)
+                             self->readBody();
+                     });
+}
+
+void Connection::readBody() {
+    http::async_read(*stream_, buffer_, *parser_,
+                     beast::bind_front_handler([](const std::shared_ptr<Connection>& self, beast::error_code error,
+                                                  std::size_t) { self->onBody(error); },
+                                               shared_from_this()));
+}
+
+void Connection::onBody(beast::error_code error) {
+    if (error)
+        return refuseUnread(error);
+    firstRequest_ = false;
+    started_ = Clock::now();
+    transport().expires_never(); // the command takes its time; each write has a deadline of its own
+    Request request = parser_->release();
+    try {
+        answer(std::move(request));
+    } catch (const std::exception& fault) {
+        logFault(peer_, {}, fault.what());
+        sendWhole(500, errorBody("Внутренняя ошибка сервера."), {}, "failed");
+    }
+}
+
+void Connection::refuseUnread(beast::error_code error) {
+    // A client gone, or too slow for the deadline, gets nothing: it would read nothing either.
+    const bool malformed = error.category() == http::make_error_code(http::error::bad_method).category() &&
+                           error != http::error::end_of_stream && error != http::error::partial_message;
+    if (!malformed)
+        return;
+    started_ = Clock::now();
+    keepAlive_ = false;
+    refusedUnread_ = true;
+    if (error == http::error::body_limit) {
+        sendWhole(413, errorBody("Запрос слишком большой."), {}, "http-413");
+        return;
+    }
+    if (error == http::error::header_limit) {
+        sendWhole(431, errorBody("Заголовки запроса слишком велики."), {}, "http-431");
+        return;
+    }
+    sendWhole(400, errorBody("Неверный запрос HTTP."), {}, "http-400");
+}
+
+void Connection::answer(Request request) {
+    keepAlive_ = request.keep_alive();
+    const std::string_view target(request.target().data(), request.target().size());
+    if (request.method() != http::verb::post || target.substr(0, target.find('?')) != "/api/index")
+        return sendWhole(404, errorBody("Неизвестный адрес: команды принимаются только запросом POST на /api/index."),
+                         {}, "http-404");
+    const auto contentType = request[http::field::content_type];
+    if (!isFormContentType(std::string_view(contentType.data(), contentType.size())))
+        return sendWhole(415, errorBody("Запрос должен быть формой (application/x-www-form-urlencoded)."), {},
+                         "not-a-form");
+    const auto fields = decodeForm(request.body());
+    if (!fields)
+        return sendWhole(400, errorBody("Тело запроса не является корректной формой."), {}, "not-a-form");
+    if (shared_.keyGuesses.turnsAway(peer_, Clock::now()))
+        return sendWhole(429,
+                         errorBody("Слишком много попыток с неверным ключом доступа. Подождите минуту и повторите."),
+                         {}, "turned-away");
+    runCommand(field(*fields, "data"), field(*fields, "key"));
+}
+
+void Connection::runCommand(std::optional<std::string> data, std::optional<std::string> key) {
+    const protocol::Protocol& protocol = shared_.protocol;
+    // The command holds the connection, which waits for it with no read or write of its own pending, until it ends.
+    command_ = StreamedAnswer::start(
+        [&protocol, data = std::move(data), key = std::move(key)](const JsonText::PieceSink& sink) {
+            return protocol.answer(data, key, sink);
+        },
+        [self = shared_from_this()] { net::post(self->stream_->get_executor(), [self] { self->onProgress(); }); },
+        shared_.runCommand);
+    shared_.commands.add(command_);
+}
+
+void Connection::onProgress() {
+    if (!command_)
+        return;
+    if (streaming_)
+        return sendPieces();
+    // Ended first: a command that ended tells for good whether it handed pieces over.
+    const bool ended = command_->ended();
+    if (command_->streams())
+        return startStreaming();
+    if (!ended)
+        return;
+    protocol::Answer& answer = command_->answer();
+    if (isFault(answer.outcome))
+        logFault(peer_, answer.command, answer.fault);
+    if (answer.outcome == protocol::Outcome::WrongKey)
+        shared_.keyGuesses.countWrongKey(peer_, Clock::now());
+    const std::string command = answer.command;
+    const std::string_view outcome = outcomeName(answer.outcome);
+    const int status = statusOf(answer.outcome);
+    JsonText body = std::move(answer.body);
+    endCommand();
+    sendWhole(status, std::move(body), command, outcome);
+}
+
+void Connection::startStreaming() {
+    streaming_ = true;
+    writing_ = true;
+    head_ = head(200, version_, keepAlive_, std::nullopt);
+    transport().expires_after(shared_.limits.writeTimeout);
+    net::async_write(*stream_, net::buffer(head_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+        self->writing_ = false;
+        if (error)
+            return self->afterAnswer(error);
+        self->sendPieces();
+    });
+}
+
+// A long answer goes out in chunks while it is being written. Should the read fail after the first one, the list is
+// broken off and the answer ends as an error object, which the client shows instead of the list; where nothing can
+// end it (the commit failed), the connection is closed without the last chunk, which no client takes for a whole
+// answer.
+void Connection::sendPieces() {
+    if (writing_)
+        return;
+    if (auto piece = command_->nextPiece()) {
+        writing_ = true;
+        piece_ = std::move(*piece);
+        transport().expires_after(shared_.limits.writeTimeout);
+        net::async_write(*stream_, http::make_chunk(net::buffer(piece_)),
+                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                             self->writing_ = false;
+                             if (error) {
+                                 logRequest(self->peer_, {}, "client-gone", Clock::now() - self->started_);
+                                 return self->endCommand();
+                             }
+                             self->command_->recycle(std::move(self->piece_));
+                             self->sendPieces();
+                         });
+        return;
+    }
+    if (command_->drained())
+        endStream();
+}
+
+void Connection::endStream() {
+    const protocol::Answer& answer = command_->answer();
+    if (isFault(answer.outcome))
+        logFault(peer_, answer.command, answer.fault);
+    commandName_ = answer.command;
+    const bool whole = command_->endsWhole();
+    outcome_ = whole ? outcomeName(answer.outcome) : "cut";
+    endCommand();
+    streaming_ = false;
+    if (!whole) {
+        logRequest(peer_, commandName_, outcome_, Clock::now() - started_);
+        return close();
+    }
+    writing_ = true;
+    transport().expires_after(shared_.limits.writeTimeout);
+    net::async_write(*stream_, http::make_chunk_last(),
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         self->writing_ = false;
+                         // Each thread allocates from a malloc arena of its own, which would keep a long answer's
+                         // memory.
+                         malloc_trim(0);
+                         self->afterAnswer(error);
+                     });
+}
+
+// Short answers (every error among them) go in one piece; an answer of a writer, however long, as it was written,
+// never copied into one string.
+void Connection::sendWhole(int status, JsonText body, std::string_view command, std::string_view outcome) {
+    commandName_ = command;
+    outcome_ = outcome;
+    body_ = std::move(body);
+    head_ = head(status, version_, keepAlive_, body_.size());
+    buffers_.assign({net::buffer(head_)});
+    for (const std::string& piece : body_.pieces())
+        buffers_.push_back(net::buffer(piece));
+    writing_ = true;
+    transport().expires_after(shared_.limits.writeTimeout);
+    net::async_write(*stream_, buffers_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        self->writing_ = false;
+        self->body_ = JsonText();
+        if (self->refusedUnread_ && !error) {
+            logRequest(self->peer_, self->commandName_, self->outcome_, Clock::now() - self->started_);
+            return self->lingerAndClose();
+        }
+        self->afterAnswer(error);
+    });
+}
+
+void Connection::afterAnswer(beast::error_code error) {
+    logRequest(peer_, commandName_, error ? "client-gone" : outcome_, Clock::now() - started_);
+    if (error)
+        return endCommand();
+    if (keepAlive_)
+        return readHeader();
+    close();
+}
+
+void Connection::close() {
+    transport().expires_after(shared_.limits.lingerTime);
+    stream_->async_shutdown([self = shared_from_this()](beast::error_code) {});
+}
+
+// The sender of a refused upload may still be sending: its bytes are read and thrown away for a moment after the
+// answer, as a connection closed with bytes unread is reset and the answer could be lost with it.
+void Connection::lingerAndClose() {
+    beast::error_code ignored;
+    transport().socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+    transport().expires_after(shared_.limits.lingerTime);
+    discarded_.resize(64 * 1024);
+    discardUntilClosed();
+}
+
+void Connection::discardUntilClosed() {
+    transport().async_read_some(net::buffer(discarded_),
+                                [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                                    self->discardedBytes_ += bytes;
+                                    if (!error && self->discardedBytes_ < self->shared_.limits.lingerBytes)
+                                        self->discardUntilClosed();
+                                });
+}
+
+} // namespace journal::http

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "http/JournalHttpServer.h"
+#include "http/KeyGuesses.h"
+#include "http/StreamedAnswer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace journal::http {
+
+// The commands running for the connections of a server, so that a server stopping can stop them.
+class CommandsInFlight {
+public:
+    void add(const std::shared_ptr<StreamedAnswer>& answer);
+    void remove(const std::shared_ptr<StreamedAnswer>& answer);
+    void abandonAll();
+
+private:
+    std::mutex mutex_;
+    std::unordered_set<std::shared_ptr<StreamedAnswer>> answers_;
+};
+
+// What the connections of one server share.
+struct ConnectionShared {
+    const protocol::Protocol& protocol;
+    const HttpLimits& limits;
+    boost::asio::ssl::context& tls;
+    KeyGuesses& keyGuesses;
+    CommandsInFlight& commands;
+    StreamedAnswer::Runner runCommand;
+};
+
+// One client's connection: the TLS handshake, its requests one after another, each answered as a JSON object.
+// Every step is a handler on the connection's strand; none waits, so a slow client holds no thread, and each read
+// and write has its deadline.
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(boost::asio::ip::tcp::socket socket, ConnectionShared& shared);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void start();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    using Stream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+    using Request = boost::beast::http::request<boost::beast::http::string_body>;
+
+    boost::beast::tcp_stream& transport() { return boost::beast::get_lowest_layer(*stream_); }
+
+    // Once the client sent its first bytes: a TLS session and its buffers take some 90 KB, a socket almost nothing.
+    void beginTls();
+
+    void readHeader();
+    void onHeader(boost::beast::error_code error);
+    void readBody();
+    void onBody(boost::beast::error_code error);
+    // Answers a request that could not be read, if it can be answered at all, and closes.
+    void refuseUnread(boost::beast::error_code error);
+    void answer(Request request);
+    void runCommand(std::optional<std::string> data, std::optional<std::string> key);
+    // Lets go of the command, stopping it at its next piece if it still runs.
+    void endCommand();
+    // On the strand, whenever the command handed over a piece or ended.
+    void onProgress();
+    void startStreaming();
+    void sendPieces();
+    void endStream();
+    void sendWhole(int status, JsonText body, std::string_view command, std::string_view outcome);
+    void afterAnswer(boost::beast::error_code error);
+    void close();
+    void lingerAndClose();
+    void discardUntilClosed();
+
+    ConnectionShared& shared_;
+    boost::asio::ip::tcp::socket socket_; // until the TLS session takes it
+    boost::asio::steady_timer firstBytes_;
+    Clock::time_point accepted_;
+    std::optional<Stream> stream_;
+    std::string peer_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+    bool firstRequest_ = true;
+    bool refusedUnread_ = false; // what follows the request is not read
+    unsigned version_ = 11;      // of the request being answered
+    bool keepAlive_ = false;
+    Clock::time_point started_;
+    // The answer being sent, and what its writes refer to until they complete.
+    std::shared_ptr<StreamedAnswer> command_;
+    bool streaming_ = false;
+    bool writing_ = false;
+    std::string head_;
+    std::string piece_;
+    JsonText body_;
+    std::vector<boost::asio::const_buffer> buffers_;
+    std::string commandName_, outcome_;
+    std::vector<char> discarded_;
+    std::size_t discardedBytes_ = 0;
+};
+
+} // namespace journal::http
