@@ -53,3 +53,38 @@ printf '%-70s %12s %10s %s\n' "p99 under the load / p99 quiet" "$ratio" 3 "$(ver
 printf '%-70s %12s %10s %s\n' "server memory under the load, MB (quiet: $memory)" "$peak" 200 "$(verdict "$peak" 200)"
 printf '%-70s %12s %10s %s\n' "server memory raised by 8 uploads of 50 MiB, MB" "$raised" 64 "$(verdict "$raised" 64)"
 echo "refused uploads: $(grep -c ' http-413 ' "$work/server-uploads.err") answered 413"
+
+# The refusals and what must not be refused, one request each on the server of the last run.
+ca=$work/data/tls/ca.pem
+post() { # DATA [CURL-ARGS...]: "STATUS BODY" of a post of the form data=DATA&key=...
+  local data=$1
+  shift
+  curl -sS --cacert "$ca" -o "$work/answer" -w '%{http_code}' "https://localhost:$port/api/index" "$@" \
+    --data-urlencode "data=$data" --data-urlencode "key=${KEY:-QmWrTsXnPdKa}"
+  printf ' %s' "$(head -c 100 "$work/answer")"
+}
+repeat() { printf "%$2s" | sed "s/ /$1/g"; }
+machine=$(KEY= post '{"command":"all_machine"}' >/dev/null; grep -o '"Id":"[0-9]*"' "$work/answer" | head -1 | tr -dc 0-9)
+echo
+for character in — № 😀 Ж; do
+  save='{"command":"save_service","id_service":"0","id_machine_service":"'$machine'","description_service":"'
+  save+=$(repeat "$character" 1000)'","ids_repairman_service":"{\"ids_repairman\":[]}","start_date_service":"01.02.2026",'
+  save+='"start_time_service":"08:00:00"}'
+  echo "a record of 1,000 characters $character (must be served): $(post "$save" | head -c 40)"
+done
+head -c $((2 << 20)) /dev/zero | tr '\0' a >"$work/big"
+echo "a body of 2 MiB, chunked, content type in capitals (413): $(curl -sS --cacert "$ca" -o /dev/null -w '%{http_code}' \
+  -H 'Transfer-Encoding: chunked' -H 'Content-Type: APPLICATION/X-WWW-FORM-URLENCODED' --data-binary @"$work/big" \
+  "https://localhost:$port/api/index")"
+flood=()
+for i in $(seq 2000); do flood+=(-H "X-Flood-$i: 1"); done
+echo "2,000 header lines (431): $(post '{"command":"all_workshop"}' "${flood[@]}")"
+echo "Range: bytes=0-10 (the whole answer): $(post '{"command":"all_workshop"}' -H 'Range: bytes=0-10' | head -c 30)"
+printf '{"command":"search_machine","search":"%s"}' "$(repeat а 100000)" >"$work/search"
+echo "a search of 100,000 characters (refused): $(curl -sS --cacert "$ca" "https://localhost:$port/api/index" \
+  --data-urlencode "data@$work/search" --data-urlencode 'key=QmWrTsXnPdKa' -w ' %{http_code}' | head -c 120)"
+echo "a title with a NUL (refused): $(post '{"command":"save_workshop","id_workshop":"0","name_workshop":"\u0000Цех",
+  "description_workshop":"","date_workshop":"01.02.1990"}')"
+for _ in $(seq 21); do KEY=guess post '{"command":"all_workshop"}' --interface 127.0.0.2 >/dev/null; done
+echo "the 22nd guess from 127.0.0.2 (429): $(post '{"command":"all_workshop"}' --interface 127.0.0.2 | head -c 60)"
+echo "meanwhile from 127.0.0.1 (served): $(post '{"command":"all_workshop"}' | head -c 30)"
