@@ -8,17 +8,17 @@ using journal::Slot;
 
 const journal::EditorKind& machineEditorKind() {
     static const journal::EditorKind kind{
-        {QStringLiteral("Добавить оборудование"), "save_machine"},
-        {QStringLiteral("Редактировать оборудование"), "edit_machine"},
-        {QStringLiteral("Просмотр оборудования"), "view_machine"},
-        {{"name_machine", Slot::Edit1},
-         {"description_machine", Slot::Description},
-         {"inventory_machine", Slot::Edit2},
-         {"id_workshop", Slot::Workshop},
-         {"id_machine", Slot::RecordId}},
-        {Slot::RecordId, Slot::Edit1, Slot::Description, Slot::Edit2, Slot::Workshop},
-        false,
-        true,
+        .add = {QStringLiteral("Добавить оборудование"), "save_machine"},
+        .edit = {QStringLiteral("Редактировать оборудование"), "edit_machine"},
+        .view = {QStringLiteral("Просмотр оборудования"), "view_machine"},
+        .members = {{"name_machine", Slot::Edit1},
+                    {"description_machine", Slot::Description},
+                    {"inventory_machine", Slot::Edit2},
+                    {"id_workshop", Slot::Workshop},
+                    {"id_machine", Slot::RecordId}},
+        .handedOver = {Slot::RecordId, Slot::Edit1, Slot::Description, Slot::Edit2, Slot::Workshop},
+        .clearsInUpAction = false,
+        .locksMemoInView = true,
     };
     return kind;
 }

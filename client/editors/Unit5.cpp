@@ -7,16 +7,16 @@ using journal::Slot;
 // The memo is not locked for viewing; nothing typed there is sent, as OK only closes.
 const journal::EditorKind& workshopEditorKind() {
     static const journal::EditorKind kind{
-        {QStringLiteral("Добавить цех (корпус)"), "save_workshop"},
-        {QStringLiteral("Редактировать цех (корпус)"), "edit_workshop"},
-        {QStringLiteral("Просмотр цех (корпус)"), "view_workshop"},
-        {{"id_workshop", Slot::RecordId},
-         {"name_workshop", Slot::Edit1},
-         {"description_workshop", Slot::Description},
-         {"date_workshop", Slot::Date}},
-        {Slot::RecordId, Slot::Edit1, Slot::Description, Slot::Date},
-        true,
-        false,
+        .add = {QStringLiteral("Добавить цех (корпус)"), "save_workshop"},
+        .edit = {QStringLiteral("Редактировать цех (корпус)"), "edit_workshop"},
+        .view = {QStringLiteral("Просмотр цех (корпус)"), "view_workshop"},
+        .members = {{"id_workshop", Slot::RecordId},
+                    {"name_workshop", Slot::Edit1},
+                    {"description_workshop", Slot::Description},
+                    {"date_workshop", Slot::Date}},
+        .handedOver = {Slot::RecordId, Slot::Edit1, Slot::Description, Slot::Date},
+        .clearsInUpAction = true,
+        .locksMemoInView = false,
     };
     return kind;
 }

@@ -6,17 +6,17 @@ using journal::Slot;
 
 const journal::EditorKind& repairmanEditorKind() {
     static const journal::EditorKind kind{
-        {QStringLiteral("Добавить работника"), "save_repairman"},
-        {QStringLiteral("Редактировать работника"), "edit_repairman"},
-        {QStringLiteral("Просмотр работника"), "view_repairman"},
-        {{"id_repairman", Slot::RecordId},
-         {"surname_repairman", Slot::Edit1},
-         {"name_repairman", Slot::Edit2},
-         {"patronymic_repairman", Slot::Edit3},
-         {"profession_repairman", Slot::Edit4}},
-        {Slot::RecordId, Slot::Edit1, Slot::Edit2, Slot::Edit3, Slot::Edit4},
-        true,
-        false,
+        .add = {QStringLiteral("Добавить работника"), "save_repairman"},
+        .edit = {QStringLiteral("Редактировать работника"), "edit_repairman"},
+        .view = {QStringLiteral("Просмотр работника"), "view_repairman"},
+        .members = {{"id_repairman", Slot::RecordId},
+                    {"surname_repairman", Slot::Edit1},
+                    {"name_repairman", Slot::Edit2},
+                    {"patronymic_repairman", Slot::Edit3},
+                    {"profession_repairman", Slot::Edit4}},
+        .handedOver = {Slot::RecordId, Slot::Edit1, Slot::Edit2, Slot::Edit3, Slot::Edit4},
+        .clearsInUpAction = true,
+        .locksMemoInView = false,
     };
     return kind;
 }
