@@ -42,8 +42,15 @@ protected:
     void setUpDirectory(std::unique_ptr<Form>& ui) {
         ui = std::make_unique<Form>();
         ui->setupUi(this);
-        setUpDirectory(Controls{ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4, ui->BitBtn5, ui->searchEditField,
-                                ui->DBGrid1, ui->PopupMenu1, ui->N1});
+        setUpDirectory(Controls{.BitBtn1 = ui->BitBtn1,
+                                .BitBtn2 = ui->BitBtn2,
+                                .BitBtn3 = ui->BitBtn3,
+                                .BitBtn4 = ui->BitBtn4,
+                                .BitBtn5 = ui->BitBtn5,
+                                .searchEditField = ui->searchEditField,
+                                .DBGrid1 = ui->DBGrid1,
+                                .PopupMenu1 = ui->PopupMenu1,
+                                .N1 = ui->N1});
     }
 
     void reject() override; // Esc and the close box

@@ -25,10 +25,8 @@ const journal::EditorKind& machineEditorKind() {
 
 TForm3::TForm3(QWidget* mainWindow, QWidget* directory, const journal::WorkshopList& workshops)
     : DirectoryEditor(mainWindow, directory, machineEditorKind())
-    , ui(std::make_unique<Ui::TForm3>())
     , fDirectoryWorkshops(workshops) {
-    ui->setupUi(this);
-    setUpEditor({{ui->Edit1, ui->Edit2}, ui->Memo1, ui->ComboBox1, nullptr, ui->BitBtn1, ui->BitBtn2});
+    setUpEditor(ui);
 }
 
 TForm3::~TForm3() = default;

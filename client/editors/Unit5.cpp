@@ -22,10 +22,8 @@ const journal::EditorKind& workshopEditorKind() {
 }
 
 TForm5::TForm5(QWidget* mainWindow, QWidget* directory)
-    : DirectoryEditor(mainWindow, directory, workshopEditorKind())
-    , ui(std::make_unique<Ui::TForm5>()) {
-    ui->setupUi(this);
-    setUpEditor({{ui->Edit1}, ui->Memo1, nullptr, ui->DateTimePicker1, ui->BitBtn1, ui->BitBtn2});
+    : DirectoryEditor(mainWindow, directory, workshopEditorKind()) {
+    setUpEditor(ui);
 }
 
 TForm5::~TForm5() = default;

@@ -22,10 +22,8 @@ const journal::EditorKind& repairmanEditorKind() {
 }
 
 TForm7::TForm7(QWidget* mainWindow, QWidget* directory)
-    : DirectoryEditor(mainWindow, directory, repairmanEditorKind())
-    , ui(std::make_unique<Ui::TForm7>()) {
-    ui->setupUi(this);
-    setUpEditor({{ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4}, nullptr, nullptr, nullptr, ui->BitBtn1, ui->BitBtn2});
+    : DirectoryEditor(mainWindow, directory, repairmanEditorKind()) {
+    setUpEditor(ui);
 }
 
 TForm7::~TForm7() = default;
