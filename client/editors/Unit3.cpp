@@ -43,7 +43,6 @@ bool TForm3::completeValues(journal::EditorValues& values) {
         TErrorMessageServer::View(QStringLiteral("Не выбран из списка цех (корпус)."), false);
         return false;
     }
-    workshopId = fWorkshops.idAt(chosen);
-    values.workshopId = workshopId;
+    values.workshopId = fWorkshops.idAt(chosen);
     return true;
 }

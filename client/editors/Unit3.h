@@ -30,7 +30,6 @@ private:
     // The editor's own copy of the list that filled the combo: the directory may load another one
     // while the editor is open, and a combo position must keep standing for the same workshop.
     journal::ChoiceList fWorkshops;
-    QString workshopId; // the workshop chosen at the last save
 };
 
 const journal::EditorKind& machineEditorKind();
