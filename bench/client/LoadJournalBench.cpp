@@ -7,8 +7,8 @@
 #include "AnswerReading.h"
 #include "DataSource.h"
 #include "GridBinding.h"
+#include "JsonDocument.h"
 #include "JsonLoad.h"
-#include "JsonText.h"
 #include "WireFormat.h"
 
 #include <QApplication>

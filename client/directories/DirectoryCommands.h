@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
-#include "JsonText.h"
+#include "JsonDocument.h"
 #include "RecordTable.h"
 
 #include <QString>

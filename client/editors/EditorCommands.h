@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonText.h"
+#include "JsonDocument.h"
 #include "TypeAction.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "AnswerValue.h"
 
-#include "JsonText.h"
+#include "JsonDocument.h"
 #include "WireFormat.h"
 
 #include <stdexcept>

@@ -2,7 +2,7 @@
 
 #include "AnswerValue.h"
 #include "DescriptionText.h"
-#include "JsonText.h"
+#include "JsonDocument.h"
 
 #include <QDate>
 #include <QString>

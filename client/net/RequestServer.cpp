@@ -3,7 +3,7 @@
 #include "AnswerReading.h"
 #include "ChannelSettings.h"
 #include "HttpPost.h"
-#include "JsonText.h"
+#include "JsonDocument.h"
 #include "MessageSink.h"
 #include "WireFormat.h"
 

@@ -4,8 +4,8 @@
 // exception or a sanitizer report is a fault. The answer reader must also accept exactly what the JSON
 // library's parser accepts, and read the same values.
 #include "AnswerReading.h"
+#include "JsonDocument.h"
 #include "JsonLoad.h"
-#include "JsonText.h"
 #include "RecordTable.h"
 
 #include <QList>

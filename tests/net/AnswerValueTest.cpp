@@ -1,7 +1,7 @@
 #include "AnswerValue.h"
 
 #include "AnswerJson.h"
-#include "JsonText.h"
+#include "JsonDocument.h"
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>

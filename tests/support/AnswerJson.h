@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AnswerValue.h"
-#include "JsonText.h"
+#include "JsonDocument.h"
 
 namespace journal::testing {
 

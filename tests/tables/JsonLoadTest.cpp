@@ -1,6 +1,6 @@
 #include "JsonLoad.h"
 
-#include "JsonText.h"
+#include "JsonDocument.h"
 #include "QStringPrinter.h"
 #include "TableRows.h"
 

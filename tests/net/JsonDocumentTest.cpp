@@ -1,4 +1,4 @@
-#include "JsonText.h"
+#include "JsonDocument.h"
 
 #include <gtest/gtest.h>
 
