@@ -191,11 +191,28 @@ TEST_F(RequestChannel, NestedExchangesKeepTheirOwnAnswers) {
     EXPECT_EQ(fServer.requests().size(), 2u);
 }
 
-TEST_F(RequestChannel, CloseTwiceAndWithoutExecuteIsHarmless) {
+// Close only lets go of what Execute made: before an exchange it sends nothing and keeps the command, and a
+// channel closed twice still runs its exchange and keeps the answer it got.
+TEST_F(RequestChannel, CloseBeforeAndTwiceAfterAnExchangeLosesNothing) {
+    fServer.script(jsonReply(R"({"success":true,"data":[]})"));
+    const Json command{{"command", "all_service"}};
     TRequestServer channel;
+    channel.setDataServer(command);
+    int answers = 0;
+    channel.setOnMyEvent([&](TRequestServer*) { ++answers; });
     channel.Close();
     channel.Close();
-    SUCCEED();
+    EXPECT_TRUE(fServer.requests().empty());
+    EXPECT_EQ(asJson(channel.DataServer()), command);
+
+    channel.Execute();
+    channel.Close();
+    channel.Close();
+    EXPECT_EQ(answers, 1);
+    const auto requests = fServer.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].command(), R"({"command":"all_service"})");
+    EXPECT_EQ(asJson(channel.DataServer()), Json::parse(R"({"success":true,"data":[]})"));
 }
 
 // Every failure of an exchange shows the fixed message and ends the program with exit code 0.
