@@ -7,6 +7,7 @@ using journal::testing::MessageBoxCloser;
 namespace {
 
 struct DateCase {
+    const char* name;
     const char* construct; // the row's AtConstruct
     QDate shown;           // invalid: today, after the message
     const char* sent;      // nullptr: today's date
@@ -49,12 +50,14 @@ TEST_P(WorkshopDateTest, PickerShowsTheConstructionDateAndOkSendsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, WorkshopDateTest,
-                         ::testing::Values(DateCase{"14.05.1968", {1968, 5, 14}, "14.05.1968"},
-                                           DateCase{"14.05.1968 10:30:00", {1968, 5, 14}, "14.05.1968"},
-                                           DateCase{" 01.09.1975 ", {1975, 9, 1}, "01.09.1975"},
-                                           DateCase{"29.02.2023", {}, nullptr}, DateCase{"1968-05-14", {}, nullptr},
-                                           DateCase{"14.05.1968 полдень", {}, nullptr}, DateCase{"", {}, nullptr}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         ::testing::Values(DateCase{"Date", "14.05.1968", {1968, 5, 14}, "14.05.1968"},
+                                           DateCase{"DateAndTime", "14.05.1968 10:30:00", {1968, 5, 14}, "14.05.1968"},
+                                           DateCase{"DateAmidBlanks", " 01.09.1975 ", {1975, 9, 1}, "01.09.1975"},
+                                           DateCase{"NoSuchDay", "29.02.2023", {}, nullptr},
+                                           DateCase{"YearFirst", "1968-05-14", {}, nullptr},
+                                           DateCase{"DateAndWords", "14.05.1968 полдень", {}, nullptr},
+                                           DateCase{"Empty", "", {}, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using RepairmanEditorTest = DirectoryFixture;
 

@@ -40,6 +40,7 @@ const JournalState kStartState{2, "1", "none", "none", false, "", false};
 
 struct DispatchCase {
     const char* name;
+    const char* effect;
     std::vector<std::string> answers;    // each answers one command, in turn
     void (*change)(JournalState& state); // what the answers change in the start state
 
@@ -47,46 +48,55 @@ struct DispatchCase {
 };
 
 const DispatchCase kDispatchCases[] = {
-    {"list and data: the lists are kept, the table is untouched",
+    {"ListKeptDataIgnored",
+     "list and data: the lists are kept, the table is untouched",
      {R"({"success":true,"list":{"repairman":[{"Id":"5","Name":"Петров"}],"machine":[{"Id":"3","Title":"Пресс"}]},"data":[]})"},
      [](JournalState& s) {
          s.machines = R"([{"Id":"3","Title":"Пресс"}])";
          s.repairmen = R"([{"Id":"5","Name":"Петров"}])";
      }},
-    {"list without machine: the machines list is none, the repairmen list is taken",
+    {"ListWithoutMachines",
+     "list without machine: the machines list is none, the repairmen list is taken",
      {R"({"success":true,"list":{"repairman":[]}})"},
      [](JournalState& s) { s.repairmen = "[]"; }},
-    {"list that is not an object replaces both lists with none",
+    {"ListNotAnObjectDropsBoth",
+     "list that is not an object replaces both lists with none",
      {R"({"success":true,"list":{"repairman":[],"machine":[]}})", R"({"success":true,"list":7})"},
      [](JournalState&) {}},
-    {"uid and view: the editor opens for editing, the details window does not",
+    {"UidOpensTheEditorNotTheDetails",
+     "uid and view: the editor opens for editing, the details window does not",
      {R"({"success":true,"uid":)" + kRecordOneUid + R"(,"view":)" + kRecordOneView + "}"},
      [](JournalState& s) {
          s.editorShown = true;
          s.editorCaption = "Редактировать запись в журнале";
      }},
-    {"view opens the details window",
+    {"ViewOpensTheDetails",
+     "view opens the details window",
      {R"({"success":true,"view":)" + kRecordOneView + "}"},
      [](JournalState& s) { s.detailsShown = true; }},
-    {"data replaces the rows rather than adding to them",
+    {"DataReplacesTheRows",
+     "data replaces the rows rather than adding to them",
      {R"({"success":true,"data":[{"Id":"9"}]})"},
      [](JournalState& s) {
          s.rows = 1;
          s.firstId = "9";
      }},
-    {"an empty data array empties the grid",
+    {"EmptyDataEmptiesTheGrid",
+     "an empty data array empties the grid",
      {R"({"success":true,"data":[]})"},
      [](JournalState& s) {
          s.rows = 0;
          s.firstId.clear();
      }},
-    {"an answer with error and success is dispatched after the message",
+    {"ErrorWithSuccessStillDispatched",
+     "an answer with error and success is dispatched after the message",
      {R"({"error":"Занято","success":true,"data":[]})"},
      [](JournalState& s) {
          s.rows = 0;
          s.firstId.clear();
      }},
-    {"an error answer changes nothing",
+    {"ErrorAloneChangesNothing",
+     "an error answer changes nothing",
      {R"({"success":true,"list":{"repairman":[],"machine":[]}})", R"({"error":"Нет связи с базой","data":[]})"},
      [](JournalState& s) { s.machines = s.repairmen = "[]"; }},
 };
@@ -112,11 +122,11 @@ TEST_P(JournalDispatchTest, AnswerHasItsEffect) {
         sendCommandAnswered(answer);
     JournalState expected = kStartState;
     GetParam().change(expected);
-    EXPECT_EQ(state(), expected) << GetParam().name;
+    EXPECT_EQ(state(), expected) << GetParam().effect;
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, JournalDispatchTest, ::testing::ValuesIn(kDispatchCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A success answer that the journal cannot carry out is a failed exchange: fixed message, exit code 0.
 class JournalFatalAnswerTest : public JournalFixture, public ::testing::WithParamInterface<const char*> {};

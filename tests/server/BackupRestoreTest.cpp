@@ -124,7 +124,7 @@ TEST_F(BackupRestoreTest, RestoreIsRefusedWhileTheDatabaseIsInUse) {
 }
 
 struct RefusedFile {
-    const char* what;
+    const char* name;
     std::function<void(const std::filesystem::path&)> make;
     const char* message;
 };
@@ -138,12 +138,12 @@ TEST_P(RestoreRefusalTest, AFileThatIsNoKnownJournalChangesNothing) {
     c.make(file);
     const auto before = folderFiles();
 
-    EXPECT_THAT(restoreRefusal(file), HasSubstr(c.message)) << c.what;
+    EXPECT_THAT(restoreRefusal(file), HasSubstr(c.message)) << c.name;
 
     EXPECT_THAT(descriptions(database), ElementsAre("текущая"));
     auto after = folderFiles();
     std::erase(after, "journal.sqlite3.lock");
-    EXPECT_EQ(after, before) << c.what;
+    EXPECT_EQ(after, before) << c.name;
 }
 
 void sqliteFile(const std::filesystem::path& file, const std::string& script) {
@@ -153,28 +153,28 @@ void sqliteFile(const std::filesystem::path& file, const std::string& script) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RestoreRefusalTest,
     ::testing::Values(
-        RefusedFile{"missing", [](const auto&) {}, "there is no file"},
-        RefusedFile{"a text file", [](const auto& file) { std::ofstream(file) << "Журнал ремонтов\n"; },
+        RefusedFile{"Missing", [](const auto&) {}, "there is no file"},
+        RefusedFile{"TextFile", [](const auto& file) { std::ofstream(file) << "Журнал ремонтов\n"; },
                     "not a SQLite database"},
-        RefusedFile{"another program's database",
+        RefusedFile{"AnotherProgramsDatabase",
                     [](const auto& file) { sqliteFile(file, "CREATE TABLE notes (text TEXT)"); },
                     "is not a journal database"},
-        RefusedFile{"a version table without versions",
+        RefusedFile{"VersionTableWithoutVersions",
                     [](const auto& file) { sqliteFile(file, "CREATE TABLE schema_version (version INTEGER)"); },
                     "holds no journal"},
-        RefusedFile{"a newer schema",
+        RefusedFile{"NewerSchema",
                     [](const auto& file) {
                         openJournal(file)->execute("INSERT INTO schema_version (version) VALUES (" +
                                                    std::to_string(storage::latestSchemaVersion() + 1) + ")");
                     },
                     "made by a newer server (schema version"},
-        RefusedFile{"records pointing at missing machines",
+        RefusedFile{"RecordsOfMissingMachines",
                     [](const auto& file) {
                         openJournal(file)->execute("PRAGMA foreign_keys = OFF; INSERT INTO service (machine_id,"
                                                    " description, start_at) VALUES (7, '', '2024-03-10 08:00:00')");
                     },
                     "refer to records it does not hold"},
-        RefusedFile{"a damaged file",
+        RefusedFile{"DamagedFile",
                     [](const auto& file) {
                         makeJournal(file, "копия");
                         // Only the first page stays whole: the tables' pages and the rest of the schema do not.
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                         bytes << std::string(size - 4096, '\x7f');
                     },
                     "damaged"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupRestoreTest, AFailedBackupLeavesNoFile) {
     sqliteFile(folder / "notes.sqlite3", "CREATE TABLE notes (text TEXT)");
