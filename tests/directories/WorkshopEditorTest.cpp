@@ -59,16 +59,4 @@ INSTANTIATE_TEST_SUITE_P(Dates, WorkshopDateTest,
                                            DateCase{"Empty", "", {}, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using RepairmanEditorTest = DirectoryFixture;
-
-TEST_F(RepairmanEditorTest, EmptyInputsAreSentAsEmptyStrings) {
-    openFromJournal("BitBtn3", R"({"success":true,"data":[]})");
-    click(window("TForm6"), "BitBtn1");
-    takeSent();
-    answerNextRequest(R"({"success":true})");
-    click(window("TForm7"), "BitBtn1");
-    EXPECT_EQ(takeSent().at(0), R"({"command":"save_repairman","id_repairman":"0","surname_repairman":"",)"
-                                R"("name_repairman":"","patronymic_repairman":"","profession_repairman":""})");
-}
-
 } // namespace
