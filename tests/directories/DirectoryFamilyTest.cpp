@@ -22,20 +22,20 @@ std::string today() {
 class DirectoryFamilyTest : public DirectoryFixture, public ::testing::WithParamInterface<FamilyCase> {
 protected:
     const FamilyCase& kind() const { return GetParam(); }
-    QWidget* directory() const { return window(kind().directory); }
-    QWidget* editor() const { return window(kind().editor); }
+    QWidget* directory() const { return windowNamed(kind().directory); }
+    QWidget* editor() const { return windowNamed(kind().editor); }
     QLineEdit* searchField() const { return child<QLineEdit>(directory(), "searchEditField"); }
 
     // Opens the directory from the journal with its two records and forgets the list command.
     void openWithTwoRows() {
         openFromJournal(kind().opener, kind().answer(kind().twoRecords));
-        ASSERT_EQ(rows(directory()), 2);
+        ASSERT_EQ(gridRows(directory()), 2);
         takeSent();
     }
     // Hands the first row over for editing.
     void editFirstRow() {
         openWithTwoRows();
-        selectRow(directory(), 0);
+        selectGridRow(directory(), 0);
         click(directory(), "BitBtn2");
         ASSERT_TRUE(editor()->isVisible());
     }
@@ -58,8 +58,8 @@ TEST_P(DirectoryFamilyTest, EachFreshOpeningListsAndOpeningAnOpenWindowOnlyRaise
     EXPECT_EQ(server.requests().back().body, kind().listBody);
     EXPECT_EQ(takeSent(), Strings{command(kind().listCommand)});
     EXPECT_TRUE(directory()->isVisible());
-    EXPECT_EQ(rows(directory()), 2);
-    EXPECT_EQ(cell(directory(), 0, 0).toStdString(), kind().firstId);
+    EXPECT_EQ(gridRows(directory()), 2);
+    EXPECT_EQ(gridText(directory(), 0, 0).toStdString(), kind().firstId);
 
     trigger(form1.get(), kind().menuItem);
     click(form1.get(), kind().opener);
@@ -71,7 +71,7 @@ TEST_P(DirectoryFamilyTest, EachFreshOpeningListsAndOpeningAnOpenWindowOnlyRaise
     ASSERT_FALSE(directory()->isVisible());
     openFromJournal(kind().opener, kind().answer(kind().oneRecord));
     EXPECT_EQ(takeSent(), Strings{command(kind().listCommand)});
-    EXPECT_EQ(rows(directory()), 1);
+    EXPECT_EQ(gridRows(directory()), 1);
     EXPECT_EQ(searchField()->text(), "абв") << "showing keeps the search text";
     const QPoint offset = directory()->frameGeometry().center() - form1->frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 2) << "centred over the journal again";
@@ -96,7 +96,7 @@ TEST_P(DirectoryFamilyTest, SearchSendsTheTextAsTypedFromThreeCharacters) {
         if (search.sent) {
             EXPECT_EQ(takeSent(), Strings{R"({"command":")" + kind().searchCommand + R"(","search":")" +
                                           search.typed.toStdString() + R"("})"});
-            EXPECT_EQ(rows(directory()), 1) << "the answer replaces the rows";
+            EXPECT_EQ(gridRows(directory()), 1) << "the answer replaces the rows";
         } else {
             EXPECT_TRUE(takeSent().empty());
             ASSERT_FALSE(closer.shown().empty());
@@ -113,7 +113,7 @@ TEST_P(DirectoryFamilyTest, ResetClearsTheSearchAndListsAgain) {
     click(directory(), "BitBtn5");
     EXPECT_EQ(searchField()->text(), "");
     EXPECT_EQ(takeSent(), Strings{command(kind().listCommand)});
-    EXPECT_EQ(rows(directory()), 1);
+    EXPECT_EQ(gridRows(directory()), 1);
 }
 
 TEST_P(DirectoryFamilyTest, EverySortItemSendsItsColumnAndDirection) {
@@ -140,7 +140,7 @@ TEST_P(DirectoryFamilyTest, EverySortItemSendsItsColumnAndDirection) {
             item->trigger();
             EXPECT_EQ(takeSent(), Strings{R"({"command":")" + kind().sortCommand + R"(","field":")" + expected.field +
                                           R"(","path":")" + path + R"("})"});
-            EXPECT_EQ(rows(directory()), 1);
+            EXPECT_EQ(gridRows(directory()), 1);
         }
     }
 }
@@ -149,39 +149,39 @@ TEST_P(DirectoryFamilyTest, DeleteAsksByNameAndSendsOnlyOnOk) {
     MessageBoxCloser closer;
     openWithTwoRows();
     closer.setAnswer(QMessageBox::Cancel);
-    selectRow(directory(), 1);
+    selectGridRow(directory(), 1);
     click(directory(), "BitBtn3");
     ASSERT_EQ(closer.shown().size(), 1u);
     EXPECT_EQ(closer.shown()[0].caption, "Информация");
     EXPECT_EQ(closer.shown()[0].icon, QMessageBox::Warning);
     EXPECT_EQ(closer.shown()[0].text, kind().secondRowQuestion);
     EXPECT_TRUE(takeSent().empty()) << "Cancel sends nothing";
-    EXPECT_EQ(rows(directory()), 2);
+    EXPECT_EQ(gridRows(directory()), 2);
 
     closer.setAnswer(QMessageBox::Ok);
-    selectRow(directory(), 0);
+    selectGridRow(directory(), 0);
     answerNextRequest(kind().answer(kind().oneRecord));
     click(directory(), "BitBtn3");
     ASSERT_EQ(closer.shown().size(), 2u);
     EXPECT_EQ(closer.shown()[1].text, kind().firstRowQuestion);
     EXPECT_EQ(takeSent(), Strings{R"({"command":")" + kind().deleteCommand + R"(","id":")" + kind().firstId + R"("})"});
-    EXPECT_EQ(rows(directory()), 1) << "the delete answer's list";
+    EXPECT_EQ(gridRows(directory()), 1) << "the delete answer's list";
 }
 
 TEST_P(DirectoryFamilyTest, DeleteShowsTheAnswersListAndARefusalLosesNothing) {
     MessageBoxCloser closer;
     openWithTwoRows();
-    selectRow(directory(), 1);
+    selectGridRow(directory(), 1);
     answerNextRequest(R"({"error":"Запись используется"})");
     click(directory(), "BitBtn3");
     EXPECT_EQ(closer.shown().back().text, "Запись используется");
-    EXPECT_EQ(rows(directory()), 2);
+    EXPECT_EQ(gridRows(directory()), 2);
     EXPECT_TRUE(directory()->isVisible());
 
     answerNextRequest(kind().answer(kind().oneRecord));
     click(directory(), "BitBtn3");
     EXPECT_EQ(takeSent().size(), 2u) << "no list command follows the delete";
-    EXPECT_EQ(rows(directory()), 1);
+    EXPECT_EQ(gridRows(directory()), 1);
 }
 
 TEST_P(DirectoryFamilyTest, RowActionsOnAnEmptyTableShowTheirMessagesAndAddStillOpens) {
@@ -221,7 +221,7 @@ TEST_P(DirectoryFamilyTest, EditHandsTheRowOverAndOkSavesItAndReturnsToTheRefres
 
 TEST_P(DirectoryFamilyTest, ViewShowsTheRowLockedAndOkOnlyReturns) {
     openWithTwoRows();
-    selectRow(directory(), 0);
+    selectGridRow(directory(), 0);
     trigger(directory(), "N1");
     ASSERT_TRUE(editor()->isVisible());
     EXPECT_EQ(editor()->windowTitle(), kind().viewCaption);
@@ -290,7 +290,7 @@ TEST_P(DirectoryFamilyTest, CancelEscAndTheCloseBoxReturnToTheFullListKeepingThe
         searchField()->setText("Ток");
         answerNextRequest(kind().answer(kind().oneRecord));
         click(directory(), "BitBtn4");
-        selectRow(directory(), 0);
+        selectGridRow(directory(), 0);
         click(directory(), "BitBtn2");
         takeSent();
         answerNextRequest(kind().answer(kind().twoRecords));
@@ -298,7 +298,7 @@ TEST_P(DirectoryFamilyTest, CancelEscAndTheCloseBoxReturnToTheFullListKeepingThe
         EXPECT_FALSE(editor()->isVisible());
         EXPECT_TRUE(directory()->isVisible());
         EXPECT_EQ(takeSent(), Strings{command(kind().listCommand)});
-        EXPECT_EQ(rows(directory()), 2);
+        EXPECT_EQ(gridRows(directory()), 2);
         EXPECT_EQ(searchField()->text(), "Ток");
     }
 }
@@ -309,7 +309,7 @@ TEST_P(DirectoryFamilyTest, SecondRowHandedToAnOpenEditorReplacesTheFirst) {
     openFromJournal(kind().opener, kind().answer(kind().twoRecords));
     ASSERT_TRUE(directory()->isVisible());
     ASSERT_TRUE(editor()->isVisible());
-    selectRow(directory(), 1);
+    selectGridRow(directory(), 1);
     click(directory(), "BitBtn2");
     takeSent();
 
@@ -331,12 +331,7 @@ struct FatalAnswer {
 class DirectoryFatalAnswerTest : public DirectoryFixture, public ::testing::WithParamInterface<FatalAnswer> {};
 
 TEST_P(DirectoryFatalAnswerTest, EndsTheProgramAfterTheFixedMessage) {
-    EXPECT_EXIT(
-        {
-            MessageBoxCloser closer;
-            openFromJournal(GetParam().opener, GetParam().answer);
-        },
-        ::testing::ExitedWithCode(0), "message box: Ошибка: Сервер не доступен, программа будет закрыта!");
+    expectFixedMessageAndEnd([this] { openFromJournal(GetParam().opener, GetParam().answer); });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -28,7 +28,7 @@ protected:
     std::vector<QWidget*> windows() const {
         std::vector<QWidget*> all;
         for (const char* name : {"TForm2", "TForm3", "TForm4", "TForm5", "TForm6", "TForm7"})
-            all.push_back(window(name));
+            all.push_back(windowNamed(name));
         return all;
     }
 };
@@ -91,7 +91,7 @@ TEST_F(DirectoryLayoutTest, ControlsHaveTheirPlacesTextsAndHints) {
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(std::string(c.window) + " " + c.name);
-        const QWidget* control = child(window(c.window), c.name);
+        const QWidget* control = child(windowNamed(c.window), c.name);
         EXPECT_EQ(control->geometry(), c.place);
         if (const auto* box = qobject_cast<const QGroupBox*>(control)) {
             EXPECT_EQ(box->title(), c.text);
@@ -132,7 +132,7 @@ TEST_F(DirectoryLayoutTest, TabGoesThroughTheActionsTheGridAndTheSearch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
-        QWidget* first = child(window(c.window), qPrintable(c.order.front()));
+        QWidget* first = child(windowNamed(c.window), qPrintable(c.order.front()));
         std::vector<QString> order;
         QWidget* widget = first;
         do {
@@ -175,16 +175,16 @@ TEST_F(DirectoryLayoutTest, GridsShowTheirColumnsReadOnlyByWholeRows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
-        const auto* grid = child<QTableView>(window(c.window), "DBGrid1");
+        const QTableView* table = grid(windowNamed(c.window));
         std::vector<std::pair<QString, int>> columns;
-        for (int column = 0; column < grid->model()->columnCount(); ++column)
-            columns.emplace_back(grid->model()->headerData(column, Qt::Horizontal).toString(),
-                                 grid->columnWidth(column));
+        for (int column = 0; column < table->model()->columnCount(); ++column)
+            columns.emplace_back(table->model()->headerData(column, Qt::Horizontal).toString(),
+                                 table->columnWidth(column));
         EXPECT_EQ(columns, c.columns);
-        EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
-        EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-        EXPECT_TRUE(grid->verticalHeader()->isVisibleTo(grid));
-        EXPECT_EQ(grid->contextMenuPolicy(), Qt::CustomContextMenu);
+        EXPECT_EQ(table->selectionBehavior(), QAbstractItemView::SelectRows);
+        EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+        EXPECT_TRUE(table->verticalHeader()->isVisibleTo(table));
+        EXPECT_EQ(table->contextMenuPolicy(), Qt::CustomContextMenu);
     }
 }
 
@@ -235,11 +235,11 @@ TEST_F(DirectoryLayoutTest, EveryControlHasAnAccessibleName) {
                 << w->objectName().toStdString() << " " << control->objectName().toStdString();
         }
     }
-    EXPECT_EQ(spokenName(child(window("TForm4"), "BitBtn5")), "Очистить");
-    EXPECT_EQ(spokenName(child(window("TForm6"), "DBGrid1")), "Список обслуживающего персонала");
-    EXPECT_EQ(spokenName(child(window("TForm3"), "ComboBox1")), "Расположение (корпус)");
-    EXPECT_EQ(spokenName(child(window("TForm5"), "DateTimePicker1")), "Дата постройки корпуса");
-    auto* editor = qobject_cast<journal::DirectoryEditor*>(window("TForm7"));
+    EXPECT_EQ(spokenName(child(windowNamed("TForm4"), "BitBtn5")), "Очистить");
+    EXPECT_EQ(spokenName(child(windowNamed("TForm6"), "DBGrid1")), "Список обслуживающего персонала");
+    EXPECT_EQ(spokenName(child(windowNamed("TForm3"), "ComboBox1")), "Расположение (корпус)");
+    EXPECT_EQ(spokenName(child(windowNamed("TForm5"), "DateTimePicker1")), "Дата постройки корпуса");
+    auto* editor = qobject_cast<journal::DirectoryEditor*>(windowNamed("TForm7"));
     editor->upAction(TTypeAction::VIEW);
     EXPECT_EQ(spokenName(child(editor, "BitBtn1")), "Ок") << "the OK button says its caption of the mode";
 }

@@ -21,7 +21,7 @@ std::string machinesAnswer(const std::string& workshops) {
 class MachineDirectoryTest : public DirectoryFixture {
 protected:
     TForm2* directory() const { return form1->findChild<TForm2*>(); }
-    QWidget* editor() const { return window("TForm3"); }
+    QWidget* editor() const { return windowNamed("TForm3"); }
     QComboBox* combo() const { return child<QComboBox>(editor(), "ComboBox1"); }
     std::string kept() const {
         return directory()->JsonWorkshop() ? journal::testing::asJson(*directory()->JsonWorkshop()).dump() : "none";
@@ -80,7 +80,7 @@ TEST_F(MachineDirectoryTest, EditorSavesTheWorkshopOfTheListThatFilledItsCombo) 
 TEST_F(MachineDirectoryTest, WithoutAWorkshopListTheComboIsEmptyAndOkIsRefused) {
     MessageBoxCloser closer;
     open("");
-    selectRow(directory(), 0);
+    selectGridRow(directory(), 0);
     click(directory(), "BitBtn2");
     EXPECT_EQ(combo()->count(), 0);
 
@@ -96,7 +96,7 @@ TEST_F(MachineDirectoryTest, WithoutAWorkshopListTheComboIsEmptyAndOkIsRefused) 
 TEST_F(MachineDirectoryTest, TheRowsWorkshopTitleChoosesTheLastEqualEntryOrNone) {
     MessageBoxCloser closer;
     open(R"([{"Id":"7","Title":"Цех 2"},{"Id":"8","Title":"Цех 2 "},{"Id":"9","Title":"Цех 2"}])");
-    selectRow(directory(), 0);
+    selectGridRow(directory(), 0);
     click(directory(), "BitBtn2");
     EXPECT_EQ(combo()->currentIndex(), 2);
     pressOkAnswered();
@@ -105,7 +105,7 @@ TEST_F(MachineDirectoryTest, TheRowsWorkshopTitleChoosesTheLastEqualEntryOrNone)
 
     directory()->close();
     open(R"([{"Id":"7","Title":"цех 2"}])");
-    selectRow(directory(), 0);
+    selectGridRow(directory(), 0);
     click(directory(), "BitBtn2");
     EXPECT_EQ(combo()->currentIndex(), -1) << "titles compare exactly";
     click(editor(), "BitBtn1");

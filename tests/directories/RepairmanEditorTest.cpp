@@ -5,11 +5,11 @@ namespace {
 using RepairmanEditorTest = DirectoryFixture;
 
 TEST_F(RepairmanEditorTest, EmptyInputsAreSentAsEmptyStrings) {
-    openFromJournal("BitBtn3", R"({"success":true,"data":[]})");
-    click(window("TForm6"), "BitBtn1");
+    openFromJournal("BitBtn3", kEmptyList);
+    click(windowNamed("TForm6"), "BitBtn1");
     takeSent();
     answerNextRequest(R"({"success":true})");
-    click(window("TForm7"), "BitBtn1");
+    click(windowNamed("TForm7"), "BitBtn1");
     EXPECT_EQ(takeSent().at(0), R"({"command":"save_repairman","id_repairman":"0","surname_repairman":"",)"
                                 R"("name_repairman":"","patronymic_repairman":"","profession_repairman":""})");
 }

@@ -21,9 +21,9 @@ TEST_P(WorkshopDateTest, PickerShowsTheConstructionDateAndOkSendsIt) {
     MessageBoxCloser closer;
     openFromJournal("BitBtn2", std::string(R"({"success":true,"data":[{"Id":"21","Title":"Литейный","AtConstruct":")") +
                                    GetParam().construct + R"("}]})");
-    QWidget* directory = window("TForm4");
-    QWidget* editor = window("TForm5");
-    selectRow(directory, 0);
+    QWidget* directory = windowNamed("TForm4");
+    QWidget* editor = windowNamed("TForm5");
+    selectGridRow(directory, 0);
     click(directory, "BitBtn2");
     ASSERT_TRUE(editor->isVisible()) << "the program goes on";
 

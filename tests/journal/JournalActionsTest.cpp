@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 
 namespace {
 
@@ -15,15 +14,7 @@ using journal::testing::MessageBoxCloser;
 
 const std::string kOneRecordLeft = R"({"success":true,"data":[{"Id":"2"}]})";
 
-class JournalActionsTest : public JournalFixture {
-protected:
-    void trigger(const char* name) {
-        if (auto* button = form1->findChild<QPushButton*>(QString::fromLatin1(name)))
-            QTest::mouseClick(button, Qt::LeftButton);
-        else
-            child<QAction>(name)->trigger();
-    }
-};
+using JournalActionsTest = JournalFixture;
 
 TEST_F(JournalActionsTest, DeleteAsksAboutTheCurrentRecordAndShowsTheJournalThatComesBack) {
     showJournal(kTwoRecords);
@@ -33,21 +24,22 @@ TEST_F(JournalActionsTest, DeleteAsksAboutTheCurrentRecordAndShowsTheJournalThat
         const std::size_t before = server.requests().size();
         answerNextRequest(kOneRecordLeft);
         MessageBoxCloser closer;
-        this->trigger(trigger);
+        clickOrTrigger(form1.get(), trigger);
 
         ASSERT_EQ(closer.shown().size(), 1u);
         EXPECT_EQ(closer.shown()[0].caption, "Информация");
         EXPECT_EQ(closer.shown()[0].icon, QMessageBox::Warning);
         EXPECT_EQ(closer.shown()[0].text, "Вы желаете удалить запись №1?");
         EXPECT_EQ(commandsSince(before), (std::vector<std::string>{R"({"command":"delete_service","id":"1"})"}));
-        EXPECT_EQ(gridRows(), 1);
-        EXPECT_EQ(gridText(0, 0), "2");
+        EXPECT_EQ(gridRows(form1.get()), 1);
+        EXPECT_EQ(gridText(form1.get(), 0, 0), "2");
     }
 }
 
 TEST_F(JournalActionsTest, DeleteQuestionNamesTheHighlightedRowAndIsModalWithOkAsDefault) {
     showJournal(R"({"success":true,"data":[{"Id":"1"},{"Id":"12"}]})");
-    grid()->setCurrentIndex(grid()->model()->index(1, 2));
+    QTableView* table = grid(form1.get());
+    table->setCurrentIndex(table->model()->index(1, 2));
     MessageBoxCloser closer;
     closer.setAnswer(QMessageBox::Cancel);
     closer.setWhileOpen([&](QMessageBox& box) {
@@ -57,12 +49,12 @@ TEST_F(JournalActionsTest, DeleteQuestionNamesTheHighlightedRowAndIsModalWithOkA
         EXPECT_NE(box.button(QMessageBox::Cancel), nullptr);
     });
     const std::size_t before = server.requests().size();
-    trigger("BitBtn6");
+    click(form1.get(), "BitBtn6");
 
     ASSERT_EQ(closer.shown().size(), 1u);
     EXPECT_EQ(closer.shown()[0].text, "Вы желаете удалить запись №12?");
     EXPECT_EQ(server.requests().size(), before) << "Cancel sends nothing";
-    EXPECT_EQ(gridRows(), 2);
+    EXPECT_EQ(gridRows(form1.get()), 2);
 }
 
 TEST_F(JournalActionsTest, ActionsOnAnEmptyJournalSayNoRowIsSelectedAndSendNothing) {
@@ -79,7 +71,7 @@ TEST_F(JournalActionsTest, ActionsOnAnEmptyJournalSayNoRowIsSelectedAndSendNothi
         SCOPED_TRACE(c.trigger);
         MessageBoxCloser closer;
         const std::size_t before = server.requests().size();
-        trigger(c.trigger);
+        clickOrTrigger(form1.get(), c.trigger);
         ASSERT_EQ(closer.shown().size(), 1u);
         EXPECT_EQ(closer.shown()[0].caption, "Ошибка");
         EXPECT_EQ(closer.shown()[0].text, c.message);
@@ -93,7 +85,7 @@ TEST_F(JournalActionsTest, EditOnAnEmptyJournalStillAsksForTheListsAndTheRecord)
     answerNextRequest(R"({"success":true,"list":{"machine":[],"repairman":[]}})");
     answerNextRequest(R"({"error":"Запись не найдена"})");
     MessageBoxCloser closer;
-    trigger("N10");
+    trigger(form1.get(), "N10");
 
     EXPECT_EQ(commandsSince(before), (std::vector<std::string>{R"({"command":"load_list_data"})",
                                                                R"({"command":"uid_service","id_service":""})"}));
@@ -106,7 +98,7 @@ TEST_F(JournalActionsTest, AddAsksForTheListsThenOpensTheEditorForANewRecord) {
     showJournal(kTwoRecords);
     const std::size_t before = server.requests().size();
     answerNextRequest(R"({"success":true,"list":{"machine":[{"Id":"3","Title":"Пресс"}],"repairman":[]}})");
-    trigger("N9");
+    trigger(form1.get(), "N9");
 
     EXPECT_EQ(commandsSince(before), (std::vector<std::string>{R"({"command":"load_list_data"})"}));
     EXPECT_TRUE(window<TForm8>()->isVisible());
@@ -117,7 +109,7 @@ TEST_F(JournalActionsTest, DetailsShowTheRecordOfTheCurrentRow) {
     showJournal(kTwoRecords);
     const std::size_t before = server.requests().size();
     answerNextRequest(R"({"success":true,"view":)" + kRecordOneView + "}");
-    trigger("N14");
+    trigger(form1.get(), "N14");
 
     EXPECT_EQ(commandsSince(before), (std::vector<std::string>{R"({"command":"view_service","id_service":"1"})"}));
     auto* details = window<TForm11>();
@@ -141,7 +133,7 @@ TEST_F(JournalActionsTest, OnlyAddAndEditStartTheActivityIndicator) {
         server.setDefaultReply(refusal);
         {
             MessageBoxCloser closer;
-            trigger(c.trigger);
+            clickOrTrigger(form1.get(), c.trigger);
         }
         EXPECT_EQ(indicator()->isAnimating(), c.runs);
         window<TForm8>()->hide();

@@ -105,8 +105,9 @@ class JournalDispatchTest : public JournalFixture, public ::testing::WithParamIn
 protected:
     JournalState state() const {
         const auto* editor = window<TForm8>();
-        return {gridRows(),
-                gridRows() > 0 ? gridText(0, 0) : QString(),
+        const int rows = gridRows(form1.get());
+        return {rows,
+                rows > 0 ? gridText(form1.get(), 0, 0) : QString(),
                 textOf(form1->JsonMachine()),
                 textOf(form1->JsonRepairman()),
                 editor->isVisible(),
@@ -153,10 +154,10 @@ TEST_F(JournalListingTest, StartUpListingAsksForTheJournalAndFillsTheGrid) {
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].body, "data=%7B%22command%22%3A%22all_service%22%7D&key=QmWrTsXnPdKa");
-    ASSERT_EQ(gridRows(), 2);
-    EXPECT_EQ(gridText(0, 1), "Станок");
-    EXPECT_EQ(gridText(0, 4), "Иванов");
-    EXPECT_EQ(gridText(0, 6), "null");
+    ASSERT_EQ(gridRows(form1.get()), 2);
+    EXPECT_EQ(gridText(form1.get(), 0, 1), "Станок");
+    EXPECT_EQ(gridText(form1.get(), 0, 4), "Иванов");
+    EXPECT_EQ(gridText(form1.get(), 0, 6), "null");
     EXPECT_FALSE(indicator()->isAnimating());
 }
 
@@ -167,17 +168,17 @@ TEST_F(JournalListingTest, RefusedListingKeepsIndicatorRunningAndGridEmptyUntilA
     ASSERT_EQ(closer.shown().size(), 1u);
     EXPECT_EQ(closer.shown()[0].caption, "Ошибка");
     EXPECT_EQ(closer.shown()[0].text, "База недоступна");
-    EXPECT_EQ(gridRows(), 0);
+    EXPECT_EQ(gridRows(form1.get()), 0);
     EXPECT_TRUE(indicator()->isAnimating());
 
     sendCommandAnswered(kTwoRecords);
-    EXPECT_EQ(gridRows(), 2);
+    EXPECT_EQ(gridRows(form1.get()), 2);
     EXPECT_FALSE(indicator()->isAnimating());
 }
 
 TEST_F(JournalListingTest, ErrorBoxDisablesNoWindowWhileTheCallerWaits) {
     showJournal(kTwoRecords);
-    child<QAction>("N12")->trigger(); // the help window is open as well
+    trigger(form1.get(), "N12"); // the help window is open as well
 
     MessageBoxCloser closer;
     bool checkedWhileOpen = false;
@@ -185,14 +186,14 @@ TEST_F(JournalListingTest, ErrorBoxDisablesNoWindowWhileTheCallerWaits) {
         checkedWhileOpen = true;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(form1->isEnabled());
-        EXPECT_TRUE(child<QWidget>("DBGrid1")->isEnabled());
+        EXPECT_TRUE(child<QWidget>(form1.get(), "DBGrid1")->isEnabled());
         EXPECT_TRUE(window<TForm9>()->isEnabled());
-        EXPECT_EQ(gridRows(), 2) << "the callback must wait until the box is closed";
+        EXPECT_EQ(gridRows(form1.get()), 2) << "the callback must wait until the box is closed";
     });
     sendCommandAnswered(R"({"error":"Занято","success":true,"data":[]})");
 
     EXPECT_TRUE(checkedWhileOpen);
-    EXPECT_EQ(gridRows(), 0);
+    EXPECT_EQ(gridRows(form1.get()), 0);
 }
 
 struct SortItemCase {
@@ -208,14 +209,14 @@ class JournalSortTest : public JournalFixture, public ::testing::WithParamInterf
 TEST_P(JournalSortTest, SortItemAsksForTheJournalInItsOrder) {
     showJournal(kTwoRecords);
     answerNextRequest(R"({"success":true,"data":[{"Id":"2"}]})");
-    child<QAction>(GetParam().item)->trigger();
+    trigger(form1.get(), GetParam().item);
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].body, std::string("data=%7B%22command%22%3A%22sort_service%22%2C%22field%22%3A%22") +
                                     GetParam().field + "%22%2C%22path%22%3A%22" + GetParam().path +
                                     "%22%7D&key=QmWrTsXnPdKa");
-    EXPECT_EQ(gridRows(), 1);
+    EXPECT_EQ(gridRows(form1.get()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,54 +1,25 @@
 #pragma once
 
 #include "MessageBoxCloser.h"
-#include "ScriptedServer.h"
-#include "Unit1.h"
+#include "ProgramFixture.h"
 
 #include <QAction>
 #include <QTableView>
-#include <functional>
-#include <gtest/gtest.h>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace journal {
 class ActivityIndicator;
 } // namespace journal
 
-// The program's eleven windows talking to a scripted server on this machine.
-class JournalFixture : public ::testing::Test {
+// The journal window and the windows it opens, on a scripted server.
+class JournalFixture : public journal::testing::ProgramFixture {
 protected:
-    JournalFixture();
-
-    void answerNextRequest(const std::string& answer);
     // Shows the journal window, whose show handler asks for the journal: `answer` replies.
     void showJournal(const std::string& answer);
     // Any journal command runs the same answer dispatch: a sort item stands in for all of them.
     void sendCommandAnswered(const std::string& answer);
 
-    template <typename T = QWidget>
-    T* child(const char* name) const {
-        T* found = form1->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr)
-            ADD_FAILURE() << "no " << name;
-        return found;
-    }
-    template <typename T>
-    T* window() const {
-        return form1->findChild<T*>();
-    }
-    QTableView* grid() const { return child<QTableView>("DBGrid1"); }
     journal::ActivityIndicator* indicator() const;
-    int gridRows() const { return grid()->model()->rowCount(); }
-    QString gridText(int row, int column) const;
-    // The command texts of the requests from `first` on.
-    std::vector<std::string> commandsSince(std::size_t first) const;
-    // The action ends the program after the fixed message of a failed exchange, with exit code 0.
-    static void expectFixedMessageAndEnd(const std::function<void()>& action);
-
-    journal::testing::ScriptedServer server;
-    std::unique_ptr<TForm1> form1;
 };
 
 // Two journal records, as the start-up listing brings them.

@@ -36,7 +36,7 @@ TEST_F(JournalLayoutTest, ControlsHaveTheirPlacesAndTexts) {
     };
     for (const ControlCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QWidget* control = child(c.name);
+        const QWidget* control = child(form1.get(), c.name);
         EXPECT_EQ(control->geometry(), c.place);
         const QVariant text =
             control->property("text").isValid() ? control->property("text") : control->property("title");
@@ -71,7 +71,7 @@ TEST_F(JournalLayoutTest, SecondaryWindowsHaveTheirCaptionsAndFixedSizes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QWidget* window = child(c.name);
+        const QWidget* window = child(form1.get(), c.name);
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(window->windowTitle(), c.caption);
         EXPECT_EQ(window->size(), c.size);
@@ -81,7 +81,7 @@ TEST_F(JournalLayoutTest, SecondaryWindowsHaveTheirCaptionsAndFixedSizes) {
 }
 
 TEST_F(JournalLayoutTest, GridShowsTheJournalColumnsReadOnlyByWholeRows) {
-    const QTableView* table = grid();
+    const QTableView* table = grid(form1.get());
     const struct {
         QString title;
         int width;
@@ -101,13 +101,13 @@ TEST_F(JournalLayoutTest, GridShowsTheJournalColumnsReadOnlyByWholeRows) {
 
 TEST_F(JournalLayoutTest, ClickOnATitleChangesNeitherOrderNorRow) {
     showJournal(kTwoRecords);
-    QHeaderView* titles = grid()->horizontalHeader();
-    const QModelIndex before = grid()->currentIndex();
+    QHeaderView* titles = grid(form1.get())->horizontalHeader();
+    const QModelIndex before = grid(form1.get())->currentIndex();
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
                       QPoint(titles->sectionViewportPosition(1) + 10, titles->height() / 2));
-    EXPECT_EQ(gridText(0, 0), "1");
-    EXPECT_EQ(grid()->currentIndex().row(), before.row());
-    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(gridText(form1.get(), 0, 0), "1");
+    EXPECT_EQ(grid(form1.get())->currentIndex().row(), before.row());
+    EXPECT_EQ(grid(form1.get())->selectionModel()->selectedRows().size(), 1);
 }
 
 TEST_F(JournalLayoutTest, MenuItemsHaveTheirCaptionsAndApplicationWideShortcuts) {
@@ -122,25 +122,25 @@ TEST_F(JournalLayoutTest, MenuItemsHaveTheirCaptionsAndApplicationWideShortcuts)
     };
     for (const auto& item : items) {
         SCOPED_TRACE(item.name);
-        const QAction* action = child<QAction>(item.name);
+        const QAction* action = child<QAction>(form1.get(), item.name);
         EXPECT_EQ(action->text(), item.caption);
         EXPECT_EQ(action->shortcut(), QKeySequence(item.shortcut));
         if (!item.shortcut.isEmpty()) {
             EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut);
         }
     }
-    EXPECT_EQ(child<QMenu>("N15")->title(), "Сортировка полей");
-    EXPECT_EQ(child<QMenu>("N15")->actions().size(), 6);
+    EXPECT_EQ(child<QMenu>(form1.get(), "N15")->title(), "Сортировка полей");
+    EXPECT_EQ(child<QMenu>(form1.get(), "N15")->actions().size(), 6);
 }
 
 TEST_F(JournalLayoutTest, TabGoesThroughTheDirectoriesThenTheActionsThenTheGrid) {
     std::vector<QString> order;
-    QWidget* widget = child("BitBtn1");
+    QWidget* widget = child(form1.get(), "BitBtn1");
     do {
         if (widget->focusPolicy() & Qt::TabFocus)
             order.push_back(widget->objectName());
         widget = widget->nextInFocusChain();
-    } while (widget != child("BitBtn1"));
+    } while (widget != child(form1.get(), "BitBtn1"));
     EXPECT_EQ(order, (std::vector<QString>{"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6", "BitBtn7",
                                            "BitBtn8", "DBGrid1"}));
 }
@@ -157,10 +157,10 @@ TEST_F(JournalLayoutTest, NoCaptionIsCut) {
         SCOPED_TRACE(box->objectName().toStdString());
         EXPECT_LE(box->fontMetrics().horizontalAdvance(box->title()) + 16, box->width());
     }
-    const QHeaderView* titles = grid()->horizontalHeader();
+    const QHeaderView* titles = grid(form1.get())->horizontalHeader();
     for (int column = 0; column < titles->count(); ++column) {
         SCOPED_TRACE(column);
-        const QString title = grid()->model()->headerData(column, Qt::Horizontal).toString();
+        const QString title = grid(form1.get())->model()->headerData(column, Qt::Horizontal).toString();
         EXPECT_LE(titles->fontMetrics().horizontalAdvance(title) + 8, titles->sectionSize(column));
     }
 }

@@ -8,7 +8,6 @@
 
 #include <QEvent>
 #include <QImage>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <ostream>
@@ -64,8 +63,7 @@ TEST_F(JournalWindowTest, CtrlQFromAnotherWindowEndsTheProgramAtOnce) {
 }
 
 TEST_F(JournalWindowTest, ExitButtonEndsTheProgramWithCodeZero) {
-    EXPECT_EXIT(QTest::mouseClick(child<QPushButton>("BitBtn8"), Qt::LeftButton);
-                std::abort(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(click(form1.get(), "BitBtn8"); std::abort(), ::testing::ExitedWithCode(0), "");
 }
 
 // Records when windows close and show.
@@ -96,19 +94,19 @@ TEST_F(JournalWindowTest, CloseAndOpenDialogsClosesTheParentBeforeShowingTheChil
 
 TEST_F(JournalWindowTest, SecondaryWindowOpensCentredOverTheJournalAgainAfterBeingMoved) {
     auto* help = window<TForm9>();
-    QTest::mouseClick(child<QPushButton>("BitBtn7"), Qt::LeftButton);
+    click(form1.get(), "BitBtn7");
     ASSERT_TRUE(help->isVisible());
     help->move(form1->frameGeometry().topLeft() + QPoint(300, 200));
     help->close();
     ASSERT_FALSE(help->isVisible()) << "closing only hides";
 
-    QTest::mouseClick(child<QPushButton>("BitBtn7"), Qt::LeftButton);
+    click(form1.get(), "BitBtn7");
     const QPoint offset = help->frameGeometry().center() - form1->frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 2);
 }
 
 TEST_F(JournalWindowTest, ClosingTheJournalEndsTheMessageLoopWithCodeZeroEvenWithOthersOpen) {
-    QTest::mouseClick(child<QPushButton>("BitBtn7"), Qt::LeftButton);
+    click(form1.get(), "BitBtn7");
     QTimer::singleShot(0, form1.get(), &QWidget::close);
     QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); }); // the loop did not end
     EXPECT_EQ(QApplication::exec(), 0);
@@ -124,10 +122,7 @@ struct OpeningCase {
 class JournalOpeningTest : public JournalWindowTest, public ::testing::WithParamInterface<OpeningCase> {};
 
 TEST_P(JournalOpeningTest, TriggerOpensItsWindow) {
-    if (auto* button = form1->findChild<QPushButton*>(GetParam().trigger))
-        QTest::mouseClick(button, Qt::LeftButton);
-    else
-        child<QAction>(GetParam().trigger)->trigger();
+    clickOrTrigger(form1.get(), GetParam().trigger);
     EXPECT_TRUE(form1->findChild<QWidget*>(GetParam().opens)->isVisible());
 }
 

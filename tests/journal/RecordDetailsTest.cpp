@@ -27,7 +27,7 @@ protected:
     TForm11* details() const { return window<TForm11>(); }
     void showDetails(const std::string& view) {
         answerNextRequest(R"({"success":true,"view":)" + view + "}");
-        child<QAction>("N14")->trigger();
+        trigger(form1.get(), "N14");
     }
     Shown shown() const {
         const auto text = [this](const char* name) { return details()->findChild<QLabel*>(name)->text(); };

@@ -55,12 +55,12 @@ protected:
 
     void openForAdd(const std::string& lists = kLists) {
         answerNextRequest(lists);
-        QTest::mouseClick(child<QPushButton>("BitBtn4"), Qt::LeftButton);
+        click(form1.get(), "BitBtn4");
     }
     void openForEdit(const std::string& record, const std::string& lists = kLists) {
         answerNextRequest(lists);
         answerNextRequest(uidAnswer(record));
-        QTest::mouseClick(child<QPushButton>("BitBtn5"), Qt::LeftButton);
+        click(form1.get(), "BitBtn5");
     }
     void chooseMachine(int position) {
         machines()->setFocus();
@@ -214,14 +214,14 @@ class RecordEditorClosingTest : public RecordEditorTest, public ::testing::WithP
 
 TEST_P(RecordEditorClosingTest, HidesTheEditorAndReloadsTheJournalInItsDefaultOrder) {
     answerNextRequest(R"({"success":true,"data":[{"Id":"2"},{"Id":"1"}]})");
-    child<QAction>("N17")->trigger(); // sorted
+    trigger(form1.get(), "N17"); // sorted
     openForAdd();
     const std::size_t before = requestCount();
     GetParam().close(*editor());
 
     EXPECT_FALSE(editor()->isVisible());
     EXPECT_EQ(commandsSince(before), (std::vector<std::string>{R"({"command":"all_service"})"}));
-    EXPECT_EQ(gridText(0, 0), "1");
+    EXPECT_EQ(gridText(form1.get(), 0, 0), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -303,7 +303,7 @@ TEST_F(RecordEditorTest, SavesTheIdsOfTheListsItShowsAfterTheJournalFetchedOther
     answerNextRequest(R"({"error":"Запись не найдена"})");
     {
         MessageBoxCloser closer;
-        QTest::mouseClick(child<QPushButton>("BitBtn5"), Qt::LeftButton);
+        click(form1.get(), "BitBtn5");
     }
     ASSERT_EQ(journal::testing::asJson(*form1->JsonMachine()).at(0).at("Id"), "50");
 

@@ -30,10 +30,6 @@ protected:
                !widget->objectName().startsWith(u"qt_");
     }
 
-    QWidget* windowNamed(const char* name) const {
-        return form1->objectName() == QLatin1String(name) ? form1.get() : child(name);
-    }
-
     static std::vector<QString> tabOrder(QWidget* window, QWidget* first) {
         std::vector<QString> order;
         QWidget* widget = first;
@@ -80,7 +76,7 @@ TEST_F(SecondaryWindowsLayoutTest, ControlsHaveTheirPlacesAndTexts) {
     };
     for (const Place& p : places) {
         SCOPED_TRACE(std::string(p.window) + "." + p.control);
-        const QWidget* control = child(p.window)->findChild<QWidget*>(p.control);
+        const QWidget* control = windowNamed(p.window)->findChild<QWidget*>(p.control);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->geometry(), p.place);
         if (control->inherits("QLabel") || control->inherits("QAbstractButton")) {
