@@ -1,11 +1,11 @@
 #include "DirectoryEditor.h"
 #include "DirectoryFixture.h"
 #include "FamilyCases.h"
-#include "ProgramLook.h"
 #include "QStringPrinter.h"
+#include "TabOrder.h"
+#include "WithProgramLook.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -18,13 +18,8 @@
 
 namespace {
 
-class DirectoryLayoutTest : public DirectoryFixture {
+class DirectoryLayoutTest : public journal::testing::WithProgramLook<DirectoryFixture> {
 protected:
-    // The fixed places were laid out for Tahoma 8 pt: the checks hold with the program's own look.
-    static void SetUpTestSuite() {
-        journal::applyProgramLook(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
-
     std::vector<QWidget*> windows() const {
         std::vector<QWidget*> all;
         for (const char* name : {"TForm2", "TForm3", "TForm4", "TForm5", "TForm6", "TForm7"})
@@ -132,15 +127,7 @@ TEST_F(DirectoryLayoutTest, TabGoesThroughTheActionsTheGridAndTheSearch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
-        QWidget* first = child(windowNamed(c.window), qPrintable(c.order.front()));
-        std::vector<QString> order;
-        QWidget* widget = first;
-        do {
-            if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().startsWith("qt_"))
-                order.push_back(widget->objectName());
-            widget = widget->nextInFocusChain();
-        } while (widget != first && order.size() < 20);
-        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(journal::testing::tabOrder(child(windowNamed(c.window), qPrintable(c.order.front()))), c.order);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "JournalFixture.h"
-#include "ProgramLook.h"
+#include "TabOrder.h"
+#include "WithProgramLook.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -11,13 +11,7 @@
 
 namespace {
 
-class JournalLayoutTest : public JournalFixture {
-protected:
-    // The fixed sizes were laid out for Tahoma 8 pt: the checks below hold with the program's own look.
-    static void SetUpTestSuite() {
-        journal::applyProgramLook(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
-};
+using JournalLayoutTest = journal::testing::WithProgramLook<JournalFixture>;
 
 struct ControlCase {
     const char* name;
@@ -134,15 +128,9 @@ TEST_F(JournalLayoutTest, MenuItemsHaveTheirCaptionsAndApplicationWideShortcuts)
 }
 
 TEST_F(JournalLayoutTest, TabGoesThroughTheDirectoriesThenTheActionsThenTheGrid) {
-    std::vector<QString> order;
-    QWidget* widget = child(form1.get(), "BitBtn1");
-    do {
-        if (widget->focusPolicy() & Qt::TabFocus)
-            order.push_back(widget->objectName());
-        widget = widget->nextInFocusChain();
-    } while (widget != child(form1.get(), "BitBtn1"));
-    EXPECT_EQ(order, (std::vector<QString>{"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6", "BitBtn7",
-                                           "BitBtn8", "DBGrid1"}));
+    EXPECT_EQ(journal::testing::tabOrder(child(form1.get(), "BitBtn1")),
+              (std::vector<QString>{"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6", "BitBtn7",
+                                    "BitBtn8", "DBGrid1"}));
 }
 
 TEST_F(JournalLayoutTest, NoCaptionIsCut) {

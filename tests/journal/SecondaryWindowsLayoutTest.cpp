@@ -1,14 +1,14 @@
 #include "JournalFixture.h"
-#include "ProgramLook.h"
 #include "QStringPrinter.h"
+#include "TabOrder.h"
 #include "Unit10.h"
 #include "Unit11.h"
 #include "Unit8.h"
 #include "Unit9.h"
+#include "WithProgramLook.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -18,29 +18,7 @@
 
 namespace {
 
-class SecondaryWindowsLayoutTest : public JournalFixture {
-protected:
-    static void SetUpTestSuite() {
-        journal::applyProgramLook(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
-
-    // A control of the form, not a part that Qt builds inside one (a picker's line edit).
-    static bool isControl(const QWidget* widget, const QWidget* window) {
-        return widget->focusPolicy() & Qt::TabFocus && widget->window() == window &&
-               !widget->objectName().startsWith(u"qt_");
-    }
-
-    static std::vector<QString> tabOrder(QWidget* window, QWidget* first) {
-        std::vector<QString> order;
-        QWidget* widget = first;
-        do {
-            if (isControl(widget, window))
-                order.push_back(widget->objectName());
-            widget = widget->nextInFocusChain();
-        } while (widget != first);
-        return order;
-    }
-};
+using SecondaryWindowsLayoutTest = journal::testing::WithProgramLook<JournalFixture>;
 
 struct Place {
     const char* window;
@@ -87,7 +65,7 @@ TEST_F(SecondaryWindowsLayoutTest, ControlsHaveTheirPlacesAndTexts) {
 
 TEST_F(SecondaryWindowsLayoutTest, EditorAndDetailsKeepTheirTabOrderAndDefaultButtons) {
     auto* editor = window<TForm8>();
-    EXPECT_EQ(tabOrder(editor, editor->findChild<QWidget*>("ComboBox1")),
+    EXPECT_EQ(journal::testing::tabOrder(editor->findChild<QWidget*>("ComboBox1")),
               (std::vector<QString>{"ComboBox1", "Memo1", "ListBox1", "DateTimePicker1", "DateTimePicker2",
                                     "DateTimePicker3", "DateTimePicker4", "CheckBox1", "BitBtn1", "BitBtn2"}));
     EXPECT_TRUE(editor->findChild<QPushButton*>("BitBtn1")->isDefault());
@@ -95,7 +73,7 @@ TEST_F(SecondaryWindowsLayoutTest, EditorAndDetailsKeepTheirTabOrderAndDefaultBu
     EXPECT_EQ(editor->findChild<QCheckBox*>("CheckBox1")->cursor().shape(), Qt::PointingHandCursor);
 
     auto* details = window<TForm11>();
-    EXPECT_EQ(tabOrder(details, details->findChild<QWidget*>("Memo1")),
+    EXPECT_EQ(journal::testing::tabOrder(details->findChild<QWidget*>("Memo1")),
               (std::vector<QString>{"Memo1", "BitBtn1", "Memo2"}));
     EXPECT_TRUE(details->findChild<QPushButton*>("BitBtn1")->isDefault());
     for (const char* memo : {"Memo1", "Memo2"})
@@ -179,7 +157,7 @@ TEST_F(SecondaryWindowsLayoutTest, EveryControlAPersonUsesHasAnAccessibleName) {
     for (const char* name : {"TForm1", "TForm8", "TForm9", "TForm10", "TForm11"}) {
         QWidget* window = windowNamed(name);
         for (QWidget* control : window->findChildren<QWidget*>()) {
-            if (!isControl(control, window))
+            if (!journal::testing::isTabStop(control, window))
                 continue;
             SCOPED_TRACE(std::string(name) + "." + control->objectName().toStdString());
             EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty());
