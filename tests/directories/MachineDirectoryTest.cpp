@@ -23,9 +23,7 @@ protected:
     TForm2* directory() const { return form1->findChild<TForm2*>(); }
     QWidget* editor() const { return windowNamed("TForm3"); }
     QComboBox* combo() const { return child<QComboBox>(editor(), "ComboBox1"); }
-    std::string kept() const {
-        return directory()->JsonWorkshop() ? journal::testing::asJson(*directory()->JsonWorkshop()).dump() : "none";
-    }
+    std::string kept() const { return journal::testing::keptListText(directory()->JsonWorkshop()); }
 
     void open(const std::string& workshops) {
         openFromJournal("BitBtn1", machinesAnswer(workshops));

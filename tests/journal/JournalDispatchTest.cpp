@@ -9,13 +9,10 @@
 #include <ostream>
 #include <vector>
 
+using journal::testing::keptListText;
 using journal::testing::MessageBoxCloser;
 
 namespace {
-
-std::string textOf(const std::optional<journal::AnswerValue>& list) {
-    return list ? journal::testing::asJson(*list).dump() : "none";
-}
 
 // What the answer dispatch can change.
 struct JournalState {
@@ -108,8 +105,8 @@ protected:
         const int rows = gridRows(form1.get());
         return {rows,
                 rows > 0 ? gridText(form1.get(), 0, 0) : QString(),
-                textOf(form1->JsonMachine()),
-                textOf(form1->JsonRepairman()),
+                keptListText(form1->JsonMachine()),
+                keptListText(form1->JsonRepairman()),
                 editor->isVisible(),
                 editor->windowTitle(),
                 window<TForm11>()->isVisible()};

@@ -12,4 +12,8 @@ AnswerValue answerOf(const Json& value) {
     return parseAnswer(wireJson(value));
 }
 
+std::string keptListText(const std::optional<AnswerValue>& list) {
+    return list ? asJson(*list).dump() : "none";
+}
+
 } // namespace journal::testing
