@@ -15,7 +15,9 @@ const std::string kKeyField = "&key=QmWrTsXnPdKa";
 } // namespace
 
 DirectoryFixture::DirectoryFixture() {
-    server.setDefaultReply({.body = "{}"});
+    journal::testing::Reply unanswered;
+    unanswered.body = "{}";
+    server.setDefaultReply(unanswered);
     answerNextRequest(kEmptyList);
     form1->show();
     takeSent();

@@ -13,7 +13,9 @@ ProgramFixture::ProgramFixture() {
 }
 
 void ProgramFixture::answerNextRequest(const std::string& answer) {
-    server.script({.body = answer});
+    Reply reply;
+    reply.body = answer;
+    server.script(reply);
 }
 
 std::vector<std::string> ProgramFixture::commandsSince(std::size_t first) const {

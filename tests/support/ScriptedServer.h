@@ -47,7 +47,7 @@ struct Reply {
 //
 //     ScriptedServer server;
 //     server.useAsEndpoint();                       // the channel now posts here
-//     server.script({.body = R"({"success":true,"data":[]})"});
+//     Reply reply; reply.body = R"({"success":true,"data":[]})"; server.script(reply);
 //     ... run the action ...
 //     EXPECT_EQ(server.requests().at(0).body, "data=...&key=...");
 class ScriptedServer final {
