@@ -6,7 +6,6 @@
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/http/chunk_encode.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
@@ -152,9 +151,7 @@ void Connection::readHeader() {
         transport().expires_after(shared_.limits.idleTimeout);
     http::async_read_header(
         *stream_, buffer_, *parser_,
-        beast::bind_front_handler([](const std::shared_ptr<Connection>& self, beast::error_code error,
-                                     std::size_t) { self->onHeader(error); },
-                                  shared_from_this()));
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->onHeader(error); });
 }
 
 void Connection::onHeader(beast::error_code error) {
@@ -175,9 +172,7 @@ void Connection::onHeader(beast::error_code error) {
 
 void Connection::readBody() {
     http::async_read(*stream_, buffer_, *parser_,
-                     beast::bind_front_handler([](const std::shared_ptr<Connection>& self, beast::error_code error,
-                                                  std::size_t) { self->onBody(error); },
-                                               shared_from_this()));
+                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->onBody(error); });
 }
 
 void Connection::onBody(beast::error_code error) {

@@ -7,6 +7,8 @@
 // TCP connection and send nothing; half handshakes send the first bytes of a TLS ClientHello and stop; uploads send
 // bodies far over the limit in chunks, as fast as they are taken. Each opens again once the server closed it.
 // Exit status 0 when every request of the normal client was answered with a JSON object, else 1.
+#include "ServerHarness.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -79,21 +81,6 @@ Options parse(int argc, char** argv) {
     return options;
 }
 
-std::string formEncoded(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '*') {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
-}
-
 const tcp::endpoint& server(const Options& options) {
     static const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), options.port);
     return endpoint;
@@ -116,7 +103,7 @@ public:
         : options_(options) {
         tls_.load_verify_file(options.ca);
         tls_.set_verify_mode(net::ssl::verify_peer);
-        body_ = "data=" + formEncoded(nlohmann::json{{"command", options.command}}.dump()) + "&key=QmWrTsXnPdKa";
+        body_ = journal::testing::formBody({{"command", options.command}});
     }
 
     // Milliseconds to the whole answer; negative when it was no JSON object.
@@ -218,17 +205,22 @@ public:
 private:
     using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
-    void trickle() {
+    // Connects and finishes the handshake, then `then`; `again` once the server closed the connection.
+    void openTls(std::function<void(const std::shared_ptr<TlsStream>&)> then, std::function<void()> again) {
         auto stream = std::make_shared<TlsStream>(io_, tls_);
-        beast::get_lowest_layer(*stream).async_connect(server(options_), [this, stream](beast::error_code error) {
+        beast::get_lowest_layer(*stream).async_connect(server(options_), [=, this](beast::error_code error) {
             if (error)
-                return reopen([this] { trickle(); });
-            stream->async_handshake(net::ssl::stream_base::client, [this, stream](beast::error_code error) {
+                return reopen(again);
+            stream->async_handshake(net::ssl::stream_base::client, [=, this](beast::error_code error) {
                 if (error)
-                    return reopen([this] { trickle(); });
-                trickleByte(stream, 0);
+                    return reopen(again);
+                then(stream);
             });
         });
+    }
+
+    void trickle() {
+        openTls([this](const auto& stream) { trickleByte(stream, 0); }, [this] { trickle(); });
     }
 
     void trickleByte(const std::shared_ptr<TlsStream>& stream, std::size_t at) {
@@ -278,20 +270,15 @@ private:
     }
 
     void upload() {
-        auto stream = std::make_shared<TlsStream>(io_, tls_);
-        beast::get_lowest_layer(*stream).async_connect(server(options_), [this, stream](beast::error_code error) {
-            if (error)
-                return reopen([this] { upload(); });
-            stream->async_handshake(net::ssl::stream_base::client, [this, stream](beast::error_code error) {
-                if (error)
-                    return reopen([this] { upload(); });
+        openTls(
+            [this](const std::shared_ptr<TlsStream>& stream) {
                 net::async_write(*stream, net::buffer(upload_), [this, stream](beast::error_code error, std::size_t) {
                     if (error)
                         return reopen([this] { upload(); });
                     uploadChunk(stream, 0);
                 });
-            });
-        });
+            },
+            [this] { upload(); });
     }
 
     void uploadChunk(const std::shared_ptr<TlsStream>& stream, long long sent) {
