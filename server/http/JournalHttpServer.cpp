@@ -9,6 +9,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <malloc.h>
 #include <openssl/ssl.h>
 #include <stdexcept>
 #include <thread>
@@ -39,6 +40,13 @@ void setUpTls(net::ssl::context& tls, const std::filesystem::path& certificate, 
     SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
     // An idle connection, or one that stopped halfway through its handshake, holds no buffers.
     SSL_CTX_set_mode(context, SSL_MODE_RELEASE_BUFFERS);
+}
+
+// Setting a threshold of malloc fixes the others, the mmap threshold at 128 KiB among them: the pieces of a long
+// answer (256 KiB) then come from mmap and go back to the system once sent, instead of staying in the heap of the
+// thread that wrote them. A heap's free top is given back only beyond 4 MiB, not at every free.
+void keepLongAnswersOutOfTheHeaps() {
+    mallopt(M_TRIM_THRESHOLD, 4 << 20);
 }
 
 tcp::endpoint endpointOf(net::io_context& io, const std::string& host, int port) {
@@ -145,6 +153,7 @@ JournalHttpServer::JournalHttpServer(const protocol::Protocol& protocol, const s
                                      const std::filesystem::path& key, HttpLimits limits)
     : serving_(std::make_unique<Serving>(protocol, limits)) {
     setUpTls(serving_->tls(), certificate, key);
+    keepLongAnswersOutOfTheHeaps();
 }
 
 JournalHttpServer::~JournalHttpServer() = default;
