@@ -42,11 +42,11 @@ void setUpTls(net::ssl::context& tls, const std::filesystem::path& certificate, 
     SSL_CTX_set_mode(context, SSL_MODE_RELEASE_BUFFERS);
 }
 
-// Setting a threshold of malloc fixes the others, the mmap threshold at 128 KiB among them: the pieces of a long
-// answer (256 KiB) then come from mmap and go back to the system once sent, instead of staying in the heap of the
-// thread that wrote them. A heap's free top is given back only beyond 4 MiB, not at every free.
+// glibc raises its mmap threshold whenever a block it had mapped is freed: the pieces of a long answer (256 KiB) would
+// then come from the heap of the thread that wrote them and stay there. Fixed at its start, they are mapped and go
+// back to the system once sent.
 void keepLongAnswersOutOfTheHeaps() {
-    mallopt(M_TRIM_THRESHOLD, 4 << 20);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 tcp::endpoint endpointOf(net::io_context& io, const std::string& host, int port) {
