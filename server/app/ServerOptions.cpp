@@ -78,6 +78,12 @@ std::string commandName(Command command) {
     return "the server";
 }
 
+bool onOrOff(const std::string& name, const std::string& value) {
+    if (value != "on" && value != "off")
+        throw std::invalid_argument(name + " is on or off, not " + value);
+    return value == "on";
+}
+
 bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -85,7 +91,7 @@ bool isOneOf(std::string_view name, std::initializer_list<std::string_view> name
 // The commands beside serving take the database and date options; the others are serving's or export's own.
 void checkBelongs(const std::string& name, Command command) {
     if (command != Command::Serve &&
-        isOneOf(name, {"--listen", "--cert", "--cert-key", "--key", "--key-file", "--demo"}))
+        isOneOf(name, {"--listen", "--cert", "--cert-key", "--key", "--key-file", "--demo", "--compression"}))
         throw std::invalid_argument(name + " is an option of the server, not of " + commandName(command));
     if (command != Command::Export && isOneOf(name, {"--from", "--to", "--machine", "--format", "--output"}))
         throw std::invalid_argument(name + " is an option of export, not of " + commandName(command));
@@ -133,6 +139,8 @@ Options:
   --date-format PATTERN   date form clients send and read (default dd.MM.yyyy)
   --time-format PATTERN   time form clients send and read (default HH:mm:ss)
                           patterns: d dd M MM yy yyyy H HH h hh m mm s ss AP ap, 'quoted text', other characters as is
+  --compression on|off    send answers of 1 KiB and more gzip-compressed to clients that take it: the journal client
+                          (Accept-Encoding: UTF-8) and any that lists gzip (default on; off for diagnosis)
   --demo                  fill an empty database with a small demo plant
   --help                  show this text
 
@@ -210,6 +218,8 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
             key = value();
         else if (name == "--key-file")
             keyFile = value();
+        else if (name == "--compression")
+            options.compression = onOrOff(name, value());
         else if (name == "--date-format")
             options.dateFormat = value();
         else if (name == "--time-format")

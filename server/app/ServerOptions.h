@@ -32,6 +32,7 @@ struct ServerOptions {
     std::string dateFormat = "dd.MM.yyyy";
     std::string timeFormat = "HH:mm:ss";
     bool demo = false;
+    bool compression = true;
     bool help = false;
 };
 

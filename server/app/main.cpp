@@ -61,7 +61,9 @@ int run(const app::ServerOptions& options) {
                   << std::endl;
 
     const protocol::Protocol protocol(*database, std::move(formats), options.accessKey);
-    http::JournalHttpServer server(protocol, certificates.certificate, certificates.key);
+    http::HttpLimits limits;
+    limits.compression = options.compression;
+    http::JournalHttpServer server(protocol, certificates.certificate, certificates.key, limits);
     const int port = server.bind(options.host, options.port);
 
     std::thread signalWaiter([&server] {

@@ -1,5 +1,6 @@
 #include "http/Connection.h"
 
+#include "http/ContentCoding.h"
 #include "http/FormBody.h"
 #include "http/RequestLog.h"
 
@@ -64,20 +65,6 @@ JsonText errorBody(std::string_view message) {
 std::optional<std::string> field(const std::map<std::string, std::string>& fields, const std::string& name) {
     const auto found = fields.find(name);
     return found == fields.end() ? std::nullopt : std::optional(found->second);
-}
-
-// The status line and header lines of an answer of `status`.
-std::string head(int status, unsigned version, bool keepAlive, std::optional<std::size_t> length) {
-    http::response<http::empty_body> response{static_cast<http::status>(status), version};
-    response.set(http::field::content_type, jsonContentType);
-    if (length)
-        response.content_length(*length);
-    else
-        response.chunked(true);
-    response.keep_alive(keepAlive);
-    std::ostringstream text;
-    text << response.base();
-    return std::move(text).str();
 }
 
 } // namespace
@@ -227,15 +214,21 @@ void Connection::answer(Request request) {
         return sendWhole(429,
                          errorBody("Слишком много попыток с неверным ключом доступа. Подождите минуту и повторите."),
                          {}, "turned-away");
-    runCommand(field(*fields, "data"), field(*fields, "key"));
+    const auto acceptEncoding = request[http::field::accept_encoding];
+    const bool gzip =
+        shared_.limits.compression && acceptsGzip(std::string_view(acceptEncoding.data(), acceptEncoding.size()));
+    runCommand(field(*fields, "data"), field(*fields, "key"),
+               gzip ? JsonText::Encoding::Gzip : JsonText::Encoding::Identity);
 }
 
-void Connection::runCommand(std::optional<std::string> data, std::optional<std::string> key) {
+void Connection::runCommand(std::optional<std::string> data, std::optional<std::string> key,
+                            JsonText::Encoding encoding) {
     const protocol::Protocol& protocol = shared_.protocol;
+    encoding_ = encoding;
     // The command holds the connection, which waits for it with no read or write of its own pending, until it ends.
     command_ = StreamedAnswer::start(
-        [&protocol, data = std::move(data), key = std::move(key)](const JsonText::PieceSink& sink) {
-            return protocol.answer(data, key, sink);
+        [&protocol, data = std::move(data), key = std::move(key), encoding](const JsonText::PieceSink& sink) {
+            return protocol.answer(data, key, sink, encoding);
         },
         [self = shared_from_this()] { net::post(self->stream_->get_executor(), [self] { self->onProgress(); }); },
         shared_.runCommand);
@@ -266,10 +259,27 @@ void Connection::onProgress() {
     sendWhole(status, std::move(body), command, outcome);
 }
 
+std::string Connection::head(int status, std::optional<std::size_t> length, bool compressed) const {
+    http::response<http::empty_body> response{static_cast<http::status>(status), version_};
+    response.set(http::field::content_type, jsonContentType);
+    // Caches between the server and its clients must not give a compressed answer to a client that asked for none.
+    response.set(http::field::vary, "Accept-Encoding");
+    if (compressed)
+        response.set(http::field::content_encoding, "gzip");
+    if (length)
+        response.content_length(*length);
+    else
+        response.chunked(true);
+    response.keep_alive(keepAlive_);
+    std::ostringstream text;
+    text << response.base();
+    return std::move(text).str();
+}
+
 void Connection::startStreaming() {
     streaming_ = true;
     writing_ = true;
-    head_ = head(200, version_, keepAlive_, std::nullopt);
+    head_ = head(200, std::nullopt, encoding_ == JsonText::Encoding::Gzip);
     transport().expires_after(shared_.limits.writeTimeout);
     net::async_write(*stream_, net::buffer(head_), [self = shared_from_this()](beast::error_code error, std::size_t) {
         self->writing_ = false;
@@ -337,7 +347,7 @@ void Connection::sendWhole(int status, JsonText body, std::string_view command, 
     commandName_ = command;
     outcome_ = outcome;
     body_ = std::move(body);
-    head_ = head(status, version_, keepAlive_, body_.size());
+    head_ = head(status, body_.size(), body_.isCompressed());
     buffers_.assign({net::buffer(head_)});
     for (const std::string& piece : body_.pieces())
         buffers_.push_back(net::buffer(piece));

@@ -74,7 +74,7 @@ private:
     // Answers a request that could not be read, if it can be answered at all, and closes.
     void refuseUnread(boost::beast::error_code error);
     void answer(Request request);
-    void runCommand(std::optional<std::string> data, std::optional<std::string> key);
+    void runCommand(std::optional<std::string> data, std::optional<std::string> key, JsonText::Encoding encoding);
     // Lets go of the command, stopping it at its next piece if it still runs.
     void endCommand();
     // On the strand, whenever the command handed over a piece or ended.
@@ -83,6 +83,8 @@ private:
     void sendPieces();
     void endStream();
     void sendWhole(int status, JsonText body, std::string_view command, std::string_view outcome);
+    // The status line and header lines of an answer of `status`, of `length` or else chunked.
+    std::string head(int status, std::optional<std::size_t> length, bool compressed) const;
     void afterAnswer(boost::beast::error_code error);
     void close();
     void lingerAndClose();
@@ -97,8 +99,9 @@ private:
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
     bool firstRequest_ = true;
-    bool refusedUnread_ = false; // what follows the request is not read
-    unsigned version_ = 11;      // of the request being answered
+    JsonText::Encoding encoding_ = JsonText::Encoding::Identity; // of the answer being sent
+    bool refusedUnread_ = false;                                 // what follows the request is not read
+    unsigned version_ = 11;                                      // of the request being answered
     bool keepAlive_ = false;
     Clock::time_point started_;
     // The answer being sent, and what its writes refer to until they complete.

@@ -29,6 +29,8 @@ struct HttpLimits {
     std::size_t lingerBytes = 4 * 1024 * 1024;
     // Commands run at once; more wait for a thread. The HTTP side never waits for a command.
     std::size_t commandThreads = 16;
+    // Answers go gzip-compressed to clients that take it (see acceptsGzip); off for diagnosis.
+    bool compression = true;
 };
 
 // HTTPS front of the protocol: POST /api/index with a form of `data` and `key`. Every answer, errors of HTTP

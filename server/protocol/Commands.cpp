@@ -31,7 +31,7 @@ json success(const char* member, json payload) {
 // {"data": ..., "success": true} written as the list is read, the members in a dumped document's order.
 template <typename WriteData>
 JsonText dataAnswer(const CommandContext& context, WriteData writeData) {
-    JsonText text(context.answerSink);
+    JsonText text(context.answerSink, context.answerEncoding);
     JsonWriter out(text);
     out.beginObject();
     out.key("data");

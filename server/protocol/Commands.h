@@ -17,6 +17,7 @@ struct CommandContext {
     const ListAnswers& answers;
     // Where a long answer of a read goes while it is being written; empty to keep it whole.
     const JsonText::PieceSink& answerSink;
+    JsonText::Encoding answerEncoding;
 };
 
 // A read that failed after part of its answer was handed over: `rest` ends that answer as an error object, which

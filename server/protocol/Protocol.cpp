@@ -46,7 +46,14 @@ Protocol::Protocol(storage::ConnectionPool& database, ServerFormats formats, std
     , keptJournal_(formats_) {}
 
 Answer Protocol::answer(const std::optional<std::string>& data, const std::optional<std::string>& key,
-                        const JsonText::PieceSink& sink) const {
+                        const JsonText::PieceSink& sink, JsonText::Encoding encoding) const {
+    Answer answer = answerUnfinished(data, key, sink, encoding);
+    answer.body.finish(encoding);
+    return answer;
+}
+
+Answer Protocol::answerUnfinished(const std::optional<std::string>& data, const std::optional<std::string>& key,
+                                  const JsonText::PieceSink& sink, JsonText::Encoding encoding) const {
     if (!key || !sameKey(*key, accessKey_))
         return {refusalBody("Неверный ключ доступа."), Outcome::WrongKey, {}, {}};
     if (!data)
@@ -57,10 +64,11 @@ Answer Protocol::answer(const std::optional<std::string>& data, const std::optio
     const auto name = command.find("command");
     if (name == command.end() || !name->is_string())
         return refused("В запросе нет команды.");
-    return run(command, name->get_ref<const std::string&>(), sink);
+    return run(command, name->get_ref<const std::string&>(), sink, encoding);
 }
 
-Answer Protocol::run(const nlohmann::json& command, std::string_view name, const JsonText::PieceSink& sink) const {
+Answer Protocol::run(const nlohmann::json& command, std::string_view name, const JsonText::PieceSink& sink,
+                     JsonText::Encoding encoding) const {
     const CommandDefinition* definition = findCommand(name);
     if (definition == nullptr)
         return refused("Неизвестная команда.");
@@ -77,7 +85,7 @@ Answer Protocol::run(const nlohmann::json& command, std::string_view name, const
         const CommandInput input(command, formats_);
         for (int attempt = 1;; ++attempt) {
             try {
-                JsonText body = runOnce(*definition, input, countedSink);
+                JsonText body = runOnce(*definition, input, countedSink, encoding);
                 return {std::move(body), Outcome::Success, std::move(commandName), {}, handedOver};
             } catch (const storage::SerializationConflict&) {
                 // Rolled back whole, so running it again cannot apply it twice; but what was sent stays sent.
@@ -104,13 +112,13 @@ Answer Protocol::run(const nlohmann::json& command, std::string_view name, const
 }
 
 JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInput& input,
-                           const JsonText::PieceSink& sink) const {
+                           const JsonText::PieceSink& sink, JsonText::Encoding encoding) const {
     storage::Transaction transaction(database_, definition.writes);
     storage::JournalStore store(transaction.sql());
     // A writer's own changes are not yet what the state it reads stands for: it neither takes nor keeps the journal.
     const ListAnswers answers(store, formats_, definition.writes ? nullptr : &keptJournal_);
     // A change is answered whole before its commit, so that what the client reads is what was committed.
-    JsonText body = definition.handle({input, store, answers, sink});
+    JsonText body = definition.handle({input, store, answers, sink, encoding});
     transaction.commit();
     return body;
 }

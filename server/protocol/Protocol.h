@@ -41,14 +41,19 @@ public:
 
     // `data` and `key` are the decoded form fields, absent when the form lacks them. A command that only reads
     // hands the full pieces of a long answer to `sink` as it writes them; should it fail after that, its answer
-    // is the error, and the pieces handed over must not be taken for a whole answer.
+    // is the error, and the pieces handed over must not be taken for a whole answer. The answer is in `encoding`
+    // but when it is too short to gain by it (see JsonText::finish).
     Answer answer(const std::optional<std::string>& data, const std::optional<std::string>& key,
-                  const JsonText::PieceSink& sink = {}) const;
+                  const JsonText::PieceSink& sink = {},
+                  JsonText::Encoding encoding = JsonText::Encoding::Identity) const;
 
 private:
-    Answer run(const nlohmann::json& command, std::string_view name, const JsonText::PieceSink& sink) const;
-    JsonText runOnce(const CommandDefinition& definition, const CommandInput& input,
-                     const JsonText::PieceSink& sink) const;
+    Answer answerUnfinished(const std::optional<std::string>& data, const std::optional<std::string>& key,
+                            const JsonText::PieceSink& sink, JsonText::Encoding encoding) const;
+    Answer run(const nlohmann::json& command, std::string_view name, const JsonText::PieceSink& sink,
+               JsonText::Encoding encoding) const;
+    JsonText runOnce(const CommandDefinition& definition, const CommandInput& input, const JsonText::PieceSink& sink,
+                     JsonText::Encoding encoding) const;
 
     storage::ConnectionPool& database_;
     ServerFormats formats_;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 namespace journal {
 namespace {
@@ -166,29 +167,81 @@ std::size_t keyRoom(std::string_view name) {
 
 } // namespace
 
+JsonText::JsonText(PieceSink sink, Encoding encoding)
+    : sink_(std::move(sink)) {
+    if (encoding == Encoding::Gzip)
+        gzip_.emplace();
+}
+
 JsonText::JsonText(const nlohmann::json& document)
-    : pieces_{dumped(document)}
-    , starts_{0} {}
+    : pieces_{dumped(document)} {}
+
+std::string JsonText::spareOrNew() {
+    if (spare_.empty())
+        return {};
+    std::string piece = std::move(spare_.back());
+    spare_.pop_back();
+    piece.clear();
+    return piece;
+}
+
+void JsonText::put(std::string wire) {
+    completedBytes_ += wire.size();
+    if (!sink_) {
+        pieces_.insert(pieces_.end() - 1, std::move(wire));
+        return;
+    }
+    handedOver_ = true;
+    std::string room = sink_(std::move(wire));
+    if (spare_.empty() && !gzip_)
+        spare_.push_back(std::move(room));
+}
+
+void JsonText::completeTail() {
+    std::string& tail = pieces_.back();
+    if (gzip_) {
+        deflating_.push_back(deflatedLater(std::move(tail)));
+        tail = spareOrNew();
+        takeDeflated(false);
+        return;
+    }
+    std::string full = std::move(tail);
+    tail = spareOrNew();
+    put(std::move(full));
+}
+
+void JsonText::takeDeflated(bool all) {
+    const auto ready = [](const Deflating& piece) {
+        return std::visit([](const auto& future) { return future.wait_for(std::chrono::seconds(0)); }, piece) ==
+               std::future_status::ready;
+    };
+    while (!deflating_.empty() && (all || deflating_.size() > mostDeflating || ready(deflating_.front()))) {
+        Deflating next = std::move(deflating_.front());
+        deflating_.pop_front();
+        std::string wire = compressed_ ? std::string() : GzipStream::header();
+        compressed_ = true;
+        if (auto* own = std::get_if<std::future<DeflatedLater>>(&next)) {
+            DeflatedLater done = own->get();
+            gzip_->add(done.piece);
+            wire += done.piece.bytes;
+            spare_.push_back(std::move(done.plain));
+        } else {
+            const DeflatedPiece& piece = std::get<std::shared_future<DeflatedPiece>>(next).get();
+            gzip_->add(piece);
+            wire += piece.bytes;
+        }
+        put(std::move(wire));
+    }
+}
 
 std::string& JsonText::tailWithRoom(std::size_t reserve) {
-    const bool full = !pieces_.empty() && !pieces_.back().empty() && pieces_.back().size() + reserve > pieceBytes;
-    if (full && sink_) {
-        starts_.back() = size();
-        pieces_.back() = sink_(std::move(pieces_.back()));
-        pieces_.back().clear();
-        pieces_.back().reserve(std::max(reserve, pieceBytes));
-    } else if (pieces_.empty() || full) {
+    if (pieces_.empty()) {
+        pieces_.push_back(spareOrNew());
+        pieces_.back().reserve(reserve);
+    } else if (!pieces_.back().empty() && pieces_.back().size() + reserve > pieceBytes) {
+        completeTail();
         // A text that fills one piece goes on to fill more: give the next ones their full size at once.
-        const bool first = pieces_.empty();
-        starts_.push_back(size());
-        if (spare_.empty()) {
-            pieces_.emplace_back();
-        } else {
-            pieces_.push_back(std::move(spare_.back()));
-            spare_.pop_back();
-            pieces_.back().clear();
-        }
-        pieces_.back().reserve(first ? reserve : std::max(reserve, pieceBytes));
+        pieces_.back().reserve(std::max(reserve, pieceBytes));
     }
     std::string& tail = pieces_.back();
     if (tail.capacity() - tail.size() < reserve)
@@ -198,6 +251,43 @@ std::string& JsonText::tailWithRoom(std::size_t reserve) {
 
 void JsonText::append(std::string_view text) {
     tailWithRoom(text.size()).append(text);
+}
+
+void JsonText::appendDeflated(std::shared_future<DeflatedPiece> piece) {
+    if (!gzip_)
+        throw std::logic_error("a compressed piece in a text not written in gzip");
+    if (pieces_.empty())
+        tailWithRoom(0);
+    if (!pieces_.back().empty())
+        completeTail();
+    deflating_.push_back(std::move(piece));
+    takeDeflated(false);
+}
+
+void JsonText::finish(Encoding encoding) {
+    // What is not handed over yet ends the answer, after the pieces that were.
+    sink_ = {};
+    if (!gzip_) {
+        if (encoding == Encoding::Identity || handedOver_ || size() < minimumCompressedBytes)
+            return;
+        // Written plain and kept whole: each piece compressed in turn.
+        gzip_.emplace();
+        std::vector<std::string> plain = std::move(pieces_);
+        pieces_.assign(1, std::string());
+        completedBytes_ = 0;
+        for (std::string& piece : plain)
+            deflating_.push_back(deflatedLater(std::move(piece)));
+    } else if (!compressed_ && deflating_.empty() && size() < minimumCompressedBytes) {
+        gzip_.reset();
+        return;
+    } else if (!pieces_.empty() && !pieces_.back().empty()) {
+        completeTail();
+    }
+    takeDeflated(true);
+    if (pieces_.empty())
+        tailWithRoom(0);
+    pieces_.back() += gzip_->trailer();
+    gzip_.reset();
 }
 
 std::string JsonText::joined() const {
@@ -211,7 +301,7 @@ std::string JsonText::joined() const {
 std::string JsonText::takeWhole() {
     std::string whole = pieces_.size() == 1 ? std::move(pieces_.front()) : joined();
     pieces_.clear();
-    starts_.clear();
+    completedBytes_ = 0;
     return whole;
 }
 
@@ -220,7 +310,7 @@ void JsonText::reuse(std::vector<std::string> pieces) {
 }
 
 JsonText::operator nlohmann::json() const {
-    return nlohmann::json::parse(joined());
+    return nlohmann::json::parse(compressed_ ? gunzipped(joined()) : joined());
 }
 
 void JsonWriter::beforeValue() {
@@ -313,6 +403,11 @@ void JsonWriter::boolean(bool value) {
 void JsonWriter::document(const nlohmann::json& value) {
     beforeValue();
     text_.append(dumped(value));
+}
+
+void JsonWriter::deflatedItems(std::shared_future<DeflatedPiece> items) {
+    open_.back().hasItems = true;
+    text_.appendDeflated(std::move(items));
 }
 
 void JsonWriter::written(std::string_view json) {

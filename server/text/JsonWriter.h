@@ -1,40 +1,60 @@
 #pragma once
 
+#include "text/Gzip.h"
+
+#include <deque>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace journal {
 
 // An answer's JSON text as it goes on the wire. A journal's answer is tens of megabytes, so it is kept in pieces
-// of about pieceBytes rather than in one string that would be copied each time it grows.
+// of about pieceBytes rather than in one string that would be copied each time it grows. Written in gzip, each piece
+// is compressed on its own once it is full, on the cores of a pool while the next is written (see DeflatedPiece),
+// and a piece compressed before may be put in.
 class JsonText {
 public:
     static constexpr std::size_t pieceBytes = 256 * 1024;
+    // A shorter text gains too little by compression to pay for it.
+    static constexpr std::size_t minimumCompressedBytes = 1024;
+    enum class Encoding { Identity, Gzip };
     // Takes each full piece of an answer that is sent while it is written, and gives back a buffer to write the
     // next one in (emptied; its room is kept).
     using PieceSink = std::function<std::string(std::string full)>;
 
     JsonText() = default;
     // An empty sink keeps every piece.
-    explicit JsonText(PieceSink sink)
-        : sink_(std::move(sink)) {}
+    explicit JsonText(PieceSink sink, Encoding encoding = Encoding::Identity);
     // Short answers are built as documents.
     JsonText(const nlohmann::json& document);
 
     void append(std::string_view text);
+    // Written in gzip: a piece compressed elsewhere, maybe still being compressed, after what was written so far.
+    void appendDeflated(std::shared_future<DeflatedPiece> piece);
     // `reserve` bytes of room at the end of one piece; the caller may resize the piece back.
     std::string& tailWithRoom(std::size_t reserve);
+    // Ends the text in `encoding`. One written in gzip gets its last piece compressed and the stream's trailer; one
+    // written plain is compressed whole, if none of it was handed over. Either stays plain while shorter than
+    // minimumCompressedBytes. Nothing is written after.
+    void finish(Encoding encoding);
+    // Whether the pieces are a gzip stream.
+    bool isCompressed() const { return compressed_; }
+    bool writesGzip() const { return gzip_.has_value(); }
 
-    std::size_t size() const { return starts_.empty() ? 0 : starts_.back() + pieces_.back().size(); }
-    // The pieces not handed to the sink.
+    // The bytes written so far; once finished in gzip, the compressed ones.
+    std::size_t size() const { return completedBytes_ + (pieces_.empty() ? 0 : pieces_.back().size()); }
+    // The pieces not handed to the sink (once finished, what goes on the wire).
     const std::vector<std::string>& pieces() const { return pieces_; }
-    bool handedOver() const { return !starts_.empty() && starts_.front() > 0; }
+    bool handedOver() const { return handedOver_; }
 
     // Writes into the room of `pieces`, those of a text no longer needed, before taking new memory: every 4 KiB of
     // a long text in fresh memory costs a page fault.
@@ -48,11 +68,25 @@ public:
     operator nlohmann::json() const;
 
 private:
+    // Pieces compressed at once: a few more than the pool has cores, so that none waits for the writer.
+    static constexpr std::size_t mostDeflating = 4;
+    using Deflating = std::variant<std::future<DeflatedLater>, std::shared_future<DeflatedPiece>>;
+
     std::string joined() const;
+    // The tail piece is written whole: handed to the sink or kept, in gzip once compressed; an empty tail follows.
+    void completeTail();
+    // The compressed pieces in order, as far as they are done (or all of them), after the header.
+    void takeDeflated(bool all);
+    void put(std::string wire);
+    std::string spareOrNew();
 
     PieceSink sink_;
-    std::vector<std::string> pieces_;
-    std::vector<std::size_t> starts_; // of each piece within the text
+    std::optional<GzipStream> gzip_; // while written in gzip
+    std::deque<Deflating> deflating_;
+    bool compressed_ = false;
+    bool handedOver_ = false;
+    std::vector<std::string> pieces_; // those kept, then the tail being written
+    std::size_t completedBytes_ = 0;  // handed over or kept before the tail
     std::vector<std::string> spare_;
 };
 
@@ -81,6 +115,10 @@ public:
     void document(const nlohmann::json& value);
     // A value already written as JSON.
     void written(std::string_view json);
+    // Items of the array open, with the commas between them (and one before them unless they are the first),
+    // compressed elsewhere; the text is written in gzip.
+    void deflatedItems(std::shared_future<DeflatedPiece> items);
+    bool writesGzip() const { return text_.writesGzip(); }
 
     // How many objects and arrays are open.
     std::size_t depth() const { return open_.size(); }

@@ -104,11 +104,32 @@ TEST_P(HostileInput, GetRequestsGetJson) {
     EXPECT_TRUE(json::parse(result->body).contains("error"));
 }
 
-TEST_P(HostileInput, AnswersAreNeverCompressed) {
-    const RawAnswer answer = server.post(formBody({{"command", "all_service"}}), formContentType, "/api/index",
-                                         {{"Accept-Encoding", "gzip, deflate, br"}});
-    EXPECT_EQ(answer.contentEncoding, "");
-    EXPECT_TRUE(answer.json.contains("success"));
+struct Coding {
+    const char* acceptEncoding;
+    bool compressed;
+};
+
+// The journal's client and whoever lists gzip take gzip; nobody else, and nobody an answer too short to gain.
+TEST_P(HostileInput, AnswersAreCompressedOnlyForClientsThatTakeGzip) {
+    for (int i = 0; i < 10; ++i)
+        server.addService(machine, {repairman});
+    const Coding codings[] = {
+        {"UTF-8", true},     {"gzip", true},     {"gzip, deflate, br", true}, {"deflate, x-gzip;q=0.5", true},
+        {"gzip;q=0", false}, {"deflate", false}, {"identity", false},         {"utf-8", false},
+    };
+    for (const Coding& coding : codings) {
+        SCOPED_TRACE(coding.acceptEncoding);
+        const RawAnswer list = server.post(formBody({{"command", "all_service"}}), formContentType, "/api/index",
+                                           {{"Accept-Encoding", coding.acceptEncoding}});
+        const RawAnswer refusal = server.post(formBody({{"command", "uid_service"}}), formContentType, "/api/index",
+                                              {{"Accept-Encoding", coding.acceptEncoding}});
+        EXPECT_EQ(list.contentEncoding, coding.compressed && server.compresses() ? "gzip" : "");
+        EXPECT_EQ(list.json.at("data").size(), 11u);
+        EXPECT_EQ(refusal.contentEncoding, "") << "too short";
+        EXPECT_TRUE(refusal.json.contains("error"));
+        for (const RawAnswer* answer : {&list, &refusal})
+            EXPECT_EQ(answer->vary, "Accept-Encoding");
+    }
 }
 
 TEST_P(HostileInput, ConcurrentWritersLoseNothing) {

@@ -61,7 +61,7 @@ TEST_P(HostileNetwork, ABodyOverTheLimitIsRefusedHoweverItComes) {
         {"with a wrong key", formContentType, true, "wrong"},
     };
     json command = ServerHarness::saveServiceCommand(machine, {repairman}, "10.03.2024", std::nullopt);
-    command["description_service"] = std::string(4 << 20, 'a');
+    command["description_service"] = std::string(2 << 20, 'a'); // one the server reads on and throws away
     for (const Upload& upload : uploads) {
         SCOPED_TRACE(upload.what);
         const std::string body = formBody(command, upload.key);

@@ -11,7 +11,7 @@ using nlohmann::json;
 // A journal whose answer fills several pieces of the answer's text.
 class LongLists : public ServerTest {
 protected:
-    static constexpr int records = 3000;
+    static constexpr int records = 6000; // more pieces than are compressed at once
 
     void SetUp() override {
         const std::string machine = server.addMachine(server.addWorkshop());
@@ -110,6 +110,45 @@ TEST_P(LongLists, SortedListHoldsEveryRecordWholeInItsOrder) {
         server.send({{"command", "sort_service"}, {"field", "S.time_start"}, {"path", "desc"}}).at("data");
 
     EXPECT_EQ(sorted, all);
+}
+
+// An answer in gzip is the plain one once taken apart, byte for byte, in every order and after every kind of change:
+// the journal in the order of its numbers is kept compressed in blocks, which a change compresses again in part.
+TEST_P(LongLists, DecodedTheyAreThePlainAnswersByteForByte) {
+    const auto both = [&](const json& command) {
+        const RawAnswer plain =
+            server.post(formBody(command), formContentType, "/api/index", {{"Accept-Encoding", "identity"}});
+        const RawAnswer gzip = server.post(formBody(command));
+        EXPECT_EQ(plain.contentEncoding, "");
+        const bool gains = plain.body.size() >= JsonText::minimumCompressedBytes;
+        EXPECT_EQ(gzip.contentEncoding, server.compresses() && gains ? "gzip" : "");
+        EXPECT_TRUE(plain.body == gzip.body) << "plain " << plain.body.size() << " bytes, decoded " << gzip.body.size();
+    };
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] {
+            server.send(ServerHarness::saveServiceCommand(server.addMachine(server.addWorkshop("Цех 2")), {},
+                                                          "01.01.2024", std::nullopt));
+        },
+        [&] {
+            server.database().acquire()->query("UPDATE service SET description = 'Бак' WHERE id = ?",
+                                               {std::to_string(lastId - records / 2)});
+        },
+        [&] {
+            server.send({{"command", "delete_service"}, {"id", std::to_string(lastId - records + 1)}});
+        },
+        [&] { server.database().acquire()->query("UPDATE workshop SET title = 'Цех №9'"); },
+    };
+    for (std::size_t change = 0; change < changes.size(); ++change) {
+        SCOPED_TRACE("change " + std::to_string(change));
+        changes[change]();
+        for (int twice = 0; twice < 2; ++twice)
+            both({{"command", "all_service"}});
+        for (const char* field : {"S.id", "M.title", "S.description"})
+            both({{"command", "sort_service"}, {"field", field}, {"path", "desc"}});
+    }
+    for (const char* list : {"all_machine", "all_workshop", "all_repairman", "load_list_data"})
+        both({{"command", list}});
 }
 
 JOURNAL_ON_EVERY_DATABASE(LongLists);

@@ -203,8 +203,9 @@ TEST(DroppedSessions, AreReplacedOnlyWhileNothingOfTheCommandWasSent) {
         const Answer answer = send(pool, saveWorkshop);
 
         EXPECT_EQ(answer.outcome, dropped.outcome);
-        if (dropped.outcome == Outcome::Failed)
+        if (dropped.outcome == Outcome::Failed) {
             EXPECT_EQ(answer.body, json({{"error", databaseUnavailableMessage}}));
+        }
         EXPECT_EQ(script.begins - beginsBefore, dropped.begins);
         EXPECT_EQ(opened.size(), static_cast<std::size_t>(dropped.opened));
     }

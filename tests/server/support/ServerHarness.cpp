@@ -86,7 +86,13 @@ ServerHarness::ServerHarness(Backend backend, std::string_view datePattern, std:
     protocol_ = std::make_unique<protocol::Protocol>(*database_, ServerFormats(datePattern, timePattern), accessKey);
     const tls::CertificateFiles certificates = tls::ensureLocalCertificates(directory_ / "tls");
     authority_ = certificates.authority;
-    server_ = std::make_unique<http::JournalHttpServer>(*protocol_, certificates.certificate, certificates.key);
+    // The suite runs twice, with answers compressed for clients that take it (as the journal's client does) and
+    // with compression off.
+    http::HttpLimits limits;
+    const char* compression = std::getenv("JOURNAL_TEST_COMPRESSION");
+    compresses_ = compression == nullptr || std::string_view(compression) != "off";
+    limits.compression = compresses_;
+    server_ = std::make_unique<http::JournalHttpServer>(*protocol_, certificates.certificate, certificates.key, limits);
     port_ = server_->bind("127.0.0.1", 0);
     serving_ = std::thread([this] { server_->serve(); });
     while (!server_->isServing())
@@ -124,6 +130,7 @@ RawAnswer ServerHarness::post(const std::string& body, const std::string& conten
     answer.status = result->status;
     answer.contentType = result->get_header_value("Content-Type");
     answer.contentEncoding = result->get_header_value("Content-Encoding");
+    answer.vary = result->get_header_value("Vary");
     answer.body = result->body;
     answer.json = json::parse(result->body, nullptr, false);
     return answer;

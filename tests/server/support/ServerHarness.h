@@ -30,6 +30,7 @@ struct RawAnswer {
     int status = 0;
     std::string contentType;
     std::string contentEncoding;
+    std::string vary;
     std::string body;
     nlohmann::json json; // null when the body is no JSON
 };
@@ -62,6 +63,8 @@ public:
                                              const std::optional<std::string>& finishDate);
 
     std::unique_ptr<httplib::SSLClient> newClient() const;
+    // Whether the server compresses answers for clients that take it (JOURNAL_TEST_COMPRESSION is not "off").
+    bool compresses() const { return compresses_; }
     // Where a client finds the server, and the CA that signs its certificate.
     std::string url() const { return "https://localhost:" + std::to_string(port_) + "/api/index"; }
     const std::filesystem::path& authority() const { return authority_; }
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<http::JournalHttpServer> server_;
     std::filesystem::path authority_;
     int port_ = 0;
+    bool compresses_ = true;
     std::thread serving_;
 };
 
