@@ -120,6 +120,7 @@ void JournalCache::release(Reading reading) {
             }
         }
         forgetKept();
+        compressed_.reset(); // the journal is read afresh
     }
     endReading(reading);
 }
@@ -136,6 +137,16 @@ std::shared_ptr<KeptRecords> JournalCache::takeAlone(Reading reading) {
     }
     release(std::move(reading));
     return nullptr;
+}
+
+std::shared_ptr<const CompressedBlocks> JournalCache::compressed(std::string_view state) {
+    const std::lock_guard lock(mutex_);
+    return compressed_ && compressed_->state() == state ? compressed_ : nullptr;
+}
+
+void JournalCache::keepCompressed(std::shared_ptr<const CompressedBlocks> blocks) {
+    const std::lock_guard lock(mutex_);
+    compressed_ = std::move(blocks);
 }
 
 JsonText JournalCache::roomForJournal() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kept/CompressedBlocks.h"
 #include "kept/JournalOrder.h"
 #include "kept/KeptRecords.h"
 #include "kept/ServiceRowCopies.h"
@@ -87,6 +88,9 @@ public:
     std::shared_ptr<KeptRecords> takeAlone(Reading reading);
     // A text to write a journal into, in the memory of the journal let go of last.
     JsonText roomForJournal();
+    // The journal in the order of its numbers compressed, if kept for `state`.
+    std::shared_ptr<const CompressedBlocks> compressed(std::string_view state);
+    void keepCompressed(std::shared_ptr<const CompressedBlocks> blocks);
 
 private:
     static std::pair<int, bool> orderKey(SortOrder order) { return {static_cast<int>(order.column), order.descending}; }
@@ -101,6 +105,7 @@ private:
     std::map<std::pair<int, bool>, std::shared_ptr<const Order>> orders_;
     std::map<int, ColumnOrder> columns_;                // brought up to date when next asked for
     std::deque<std::shared_ptr<const Change>> changes_; // the latest, one after another
+    std::shared_ptr<const CompressedBlocks> compressed_;
 };
 
 } // namespace journal::kept

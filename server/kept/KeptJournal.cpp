@@ -100,6 +100,13 @@ std::shared_ptr<JournalOrder> followed(const JournalOrder& before, const Journal
     return column;
 }
 
+// Whether the journal goes out as its compressed blocks: in the order of the numbers, to a client that takes gzip,
+// when long enough to gain by keeping it compressed.
+bool sendsCompressedBlocks(const JsonWriter& out, ServiceOrder order, const KeptRecords& records) {
+    return out.writesGzip() && order.column == ServiceColumn::Id && !order.descending &&
+           records.textBytes() >= Tuning::compressedBlockBytes;
+}
+
 // One answer's way through the kept journal.
 class Answering {
 public:
@@ -112,7 +119,9 @@ public:
         JournalCache::Found kept = cache_.find(state, order);
         if (kept.records && kept.records->state != state)
             kept.records = updated(std::move(kept.records), state);
-        if (kept.order) {
+        if (kept.records && sendsCompressedBlocks(out, order, *kept.records)) {
+            cache_.keepCompressed(CompressedBlocks::write(out, *kept.records, cache_.compressed(state).get()));
+        } else if (kept.order) {
             copyOut(out, *kept.records, *kept.order);
         } else if (kept.records) {
             // The records are written already: only a new order of them is needed.
@@ -163,6 +172,8 @@ private:
                              change->rows.add(service);
                          });
         auto next = base.updated(state, *changed, KeptText(std::move(text)), std::move(rewritten));
+        if (const auto blocks = cache_.compressed(base.state))
+            cache_.keepCompressed(blocks->followed(state, *changed));
         change->rows.shrinkToFit();
         change->from = base.state;
         change->to = state;

@@ -48,6 +48,10 @@ struct Tuning {
     static constexpr std::size_t changedBitmapSpan = 64;
     static constexpr std::size_t changedBitmapSlack = std::size_t(1) << 16;
 
+    // The journal in the order of its numbers is kept compressed in blocks of about this many bytes: a change
+    // compresses again the blocks it touched; smaller blocks compress worse.
+    static constexpr std::size_t compressedBlockBytes = std::size_t(256) << 10;
+
     // The rows read on one thread go to the writing thread in batches: fewer rows a batch cost more hand-overs,
     // more hold more memory, and the reader waits once all batches are full.
     static constexpr std::size_t relayBatches = 4;
