@@ -1,10 +1,13 @@
 // A list answer from its bytes to a shown, filled grid, two ways on the same bytes in the same run: the client's
 // road (one parse, the table referring into the kept answer, the grid painting what it shows) and the plain Qt way
 // (QJsonDocument, a QStandardItemModel, a QTableView). Prints the median times, their ratio and each road's peak
-// memory over the step as a multiple of the answer's size.
+// memory over the step as a multiple of the answer's size. Then the client's road from the same answer gzip-compressed,
+// as the server sends it: decoded whole by libdeflate (the client's way), and by zlib as the bytes arrive (libcurl's
+// way), beside the road from the plain bytes.
 //
 //   QT_QPA_PLATFORM=offscreen build/ci/bench/client/client_bench [records]
 #include "AnswerReading.h"
+#include "ContentDecoding.h"
 #include "DataSource.h"
 #include "GridBinding.h"
 #include "JsonDocument.h"
@@ -27,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -153,6 +157,62 @@ private:
     QTableView fGrid;
 };
 
+// The client's road from gzip bytes: decoded first, then as from plain bytes.
+class CompressedRoad final : public Road {
+public:
+    using Decode = std::string (*)(std::string);
+    CompressedRoad(const ListKind& kind, Decode decode)
+        : fDecode(decode)
+        , fPlain(kind) {}
+
+    void run(std::string bytes) override { fPlain.run(fDecode(std::move(bytes))); }
+
+private:
+    Decode fDecode;
+    ClientRoad fPlain;
+};
+
+std::string decodedWhole(std::string gzip) {
+    return journal::undoContentCoding(std::move(gzip), "gzip", simdjson::SIMDJSON_PADDING);
+}
+
+// As libcurl decodes: zlib inflates each 16 KiB that arrives into pieces handed to the channel, which appends them.
+std::string decodedAsItArrives(std::string gzip) {
+    z_stream stream{};
+    inflateInit2(&stream, 15 + 16);
+    std::string body;
+    char piece[16384];
+    for (std::size_t at = 0; at < gzip.size(); at += 16384) {
+        stream.next_in = reinterpret_cast<Bytef*>(gzip.data() + at);
+        stream.avail_in = static_cast<uInt>(std::min<std::size_t>(16384, gzip.size() - at));
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(piece);
+            stream.avail_out = sizeof piece;
+            inflate(&stream, Z_NO_FLUSH);
+            const std::size_t produced = sizeof piece - stream.avail_out;
+            if (body.capacity() < body.size() + produced + simdjson::SIMDJSON_PADDING)
+                body.reserve(std::max(body.size() + produced + simdjson::SIMDJSON_PADDING, 2 * body.capacity()));
+            body.append(piece, produced);
+        } while (stream.avail_out == 0);
+    }
+    inflateEnd(&stream);
+    return body;
+}
+
+std::string gzipped(const std::string& text) {
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
 // The bytes as the channel receives them: with room for the parser's padding behind them.
 std::string arrived(const std::string& bytes) {
     std::string received;
@@ -213,6 +273,26 @@ void compare(const ListKind& kind, int records, int runs) {
     std::fflush(stdout);
 }
 
+void compareCompressed(const ListKind& kind, int records, int runs) {
+    const std::string plain = kind.answer(records);
+    const std::string gzip = gzipped(plain);
+    const double megabytes = static_cast<double>(plain.size()) / (1024.0 * 1024.0);
+    const auto fromPlain = [&] { return std::make_unique<ClientRoad>(kind); };
+    const auto libdeflate = [&] { return std::make_unique<CompressedRoad>(kind, decodedWhole); };
+    const auto zlib = [&] { return std::make_unique<CompressedRoad>(kind, decodedAsItArrives); };
+    const double plainTime = medianMilliseconds(fromPlain, plain, runs);
+    const double libdeflateTime = medianMilliseconds(libdeflate, gzip, runs);
+    const double zlibTime = medianMilliseconds(zlib, gzip, runs);
+    const double libdeflatePeak = peakMegabytesOfRun(*libdeflate(), gzip);
+    std::printf("%-9s %7d records, gzip %5.2f MB of %6.1f | from gzip: libdeflate whole %8.2f ms (goal 100 ms), zlib "
+                "as it arrives %8.2f ms (%.2f x) | from plain %8.2f ms (%.2f x) | peak over the step: %6.1f MB (%.2f "
+                "x plain answer, goal 2.5)\n",
+                kind.name, records, static_cast<double>(gzip.size()) / (1024.0 * 1024.0), megabytes, libdeflateTime,
+                zlibTime, zlibTime / libdeflateTime, plainTime, libdeflateTime / plainTime, libdeflatePeak,
+                libdeflatePeak / megabytes);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -228,6 +308,10 @@ int main(int argc, char** argv) {
     for (const ListKind* kind : {&journalList, &machineList}) {
         for (int records : {1000, 10000, largest})
             compare(*kind, records, records >= 100000 ? 7 : 21);
+    }
+    for (const ListKind* kind : {&journalList, &machineList}) {
+        for (int records : {1000, 10000, largest})
+            compareCompressed(*kind, records, records >= 100000 ? 7 : 21);
     }
     return 0;
 }

@@ -17,6 +17,7 @@
 namespace {
 
 using journal::testing::asJson;
+using journal::testing::compressed;
 using journal::testing::MessageBoxCloser;
 using journal::testing::Reply;
 using journal::testing::ScriptedServer;
@@ -116,9 +117,9 @@ Reply jsonReply(std::string body, int status = 200) {
     return reply;
 }
 
-Reply gzipReply(std::string body) {
-    Reply reply = jsonReply(std::move(body));
-    reply.gzip = true;
+Reply gzipReply(const std::string& body) {
+    Reply reply = jsonReply(compressed(body, 15 + 16));
+    reply.contentEncoding = "gzip";
     return reply;
 }
 
@@ -258,6 +259,11 @@ TEST_P(FatalExchange, EndsTheProgramAfterTheFixedMessage) {
         testing::ExitedWithCode(0), kFatalMessage);
 }
 
+Reply withContentEncoding(Reply reply, std::string coding) {
+    reply.contentEncoding = std::move(coding);
+    return reply;
+}
+
 Reply endlessRedirect() {
     Reply reply;
     reply.redirectTo = "/api/index";
@@ -278,6 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FatalCase{"HtmlErrorPage",
                               withContentType(jsonReply("<html><body>Internal Server Error</body></html>", 500),
                                               "text/html")},
+                    FatalCase{"NotTheGzipItSaysItIs", withContentEncoding(jsonReply(R"({"success":true})"), "gzip")},
+                    FatalCase{"UnknownContentCoding", withContentEncoding(jsonReply(R"({"success":true})"), "br")},
                     FatalCase{"NoServer", std::nullopt}, FatalCase{"EndlessRedirects", endlessRedirect()},
                     FatalCase{"ServerStallsPastTheTimeLimit", stalledReply(), 1000ms},
                     FatalCase{"CallbackFails", jsonReply(R"({"success":true,"data":[]})"), 60000ms, true},

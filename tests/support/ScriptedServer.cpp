@@ -18,22 +18,6 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b) {
                               [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-std::string gzipped(const std::string& text) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("zlib refused gzip");
-    }
-    std::string out(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 // Death-test children re-run the test program and end with _Exit, which skips every clean-up:
 // they reuse the directory of the process that made the files (named in the environment they
 // inherit), and only that process removes it.
@@ -78,6 +62,22 @@ private:
 };
 
 } // namespace
+
+std::string compressed(std::string_view text, int windowBits) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("zlib refused to compress");
+    }
+    std::string out(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
 
 const TestCertificate& testCertificate() {
     static const CertificateFiles files;
@@ -134,12 +134,10 @@ ScriptedServer::ScriptedServer()
             return;
         }
         response.status = reply.status;
-        if (reply.gzip) {
-            response.set_header("Content-Encoding", "gzip");
-            response.set_content(gzipped(reply.body), reply.contentType.c_str());
-        } else {
-            response.set_content(reply.body, reply.contentType.c_str());
+        if (!reply.contentEncoding.empty()) {
+            response.set_header("Content-Encoding", reply.contentEncoding);
         }
+        response.set_content(reply.body, reply.contentType.c_str());
     });
     fPort = fServer->bind_to_any_port("127.0.0.1");
     if (fPort <= 0) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,10 +36,14 @@ struct Reply {
     int status = 200;
     std::string contentType = "application/json; charset=utf-8";
     std::string body;
-    bool gzip = false;                  // send the body gzip-compressed with Content-Encoding: gzip
+    std::string contentEncoding;        // sent as Content-Encoding, the body as it stands (see compressed())
     std::string redirectTo;             // a path on this server: answer 307 with Location instead
     std::chrono::milliseconds stall{0}; // wait this long before answering
 };
+
+// `text` compressed by zlib with `windowBits` as deflateInit2 takes them: 15 + 16 for gzip, 15 for zlib's wrapper,
+// -15 for raw deflate.
+std::string compressed(std::string_view text, int windowBits);
 
 // A real HTTPS server on 127.0.0.1 (ephemeral port, self-signed certificate made with the
 // openssl tool for this process) that records every request and answers from a script.
