@@ -91,7 +91,12 @@ std::future<DeflatedLater> deflatedLater(std::string plain) {
 
 std::shared_future<DeflatedPiece> deflatedToKeep(std::string plain) {
     return pool()
-        .run(std::packaged_task<DeflatedPiece()>([plain = std::move(plain)] { return deflated(plain); }))
+        .run(std::packaged_task<DeflatedPiece()>([plain = std::move(plain)]() mutable {
+            DeflatedPiece piece = deflated(plain);
+            // The task lives as long as its result, which is kept: the plain bytes must not.
+            std::string().swap(plain);
+            return piece;
+        }))
         .share();
 }
 
@@ -108,6 +113,7 @@ DeflatedPiece deflated(std::string_view plain) {
     stream.avail_out = static_cast<uInt>(piece.bytes.size());
     const int result = deflate(&stream, Z_FULL_FLUSH);
     piece.bytes.resize(piece.bytes.size() - stream.avail_out);
+    piece.bytes.shrink_to_fit(); // a kept piece would hold the room of the whole bound, ten times its size
     deflateEnd(&stream);
     if (result != Z_OK || stream.avail_in != 0)
         throw std::runtime_error("zlib cannot compress");
