@@ -50,7 +50,12 @@ struct Tuning {
 
     // The journal in the order of its numbers is kept compressed in blocks of about this many bytes: a change
     // compresses again the blocks it touched; smaller blocks compress worse.
-    static constexpr std::size_t compressedBlockBytes = std::size_t(256) << 10;
+    static constexpr std::size_t compressedBlockBytes = std::size_t(1) << 20;
+    // Other long lists' compressed answers are kept whole, up to this many bytes in all: with the blocks, less than
+    // a sixth of a 100,000-record kept journal, and room for the two or three orders a plant's users sort by. A
+    // shorter answer compresses in less time than it takes to look after.
+    static constexpr std::size_t mostCompressedAnswerBytes = std::size_t(3) << 20;
+    static constexpr std::size_t leastCompressedAnswerBytes = std::size_t(16) << 10;
 
     // The rows read on one thread go to the writing thread in batches: fewer rows a batch cost more hand-overs,
     // more hold more memory, and the reader waits once all batches are full.

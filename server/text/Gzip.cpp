@@ -13,10 +13,9 @@
 namespace journal {
 namespace {
 
-// zlib's level 6 with a shorter search for matches: 3.09 MB instead of 2.99 for the 38.8 MB of a 100,000-record
-// journal, in 256 KiB pieces, at 66 MB/s instead of 56 on this machine's cores.
+// zlib's level 6 as it stands: a shorter search for matches (a chain of 64) compressed the journal 15% faster but
+// its answers sorted by description 15% worse, longer on a plant's network than the time it saved.
 constexpr int level = 6;
-constexpr int goodLength = 8, maxLazy = 16, niceLength = 128, maxChain = 64;
 
 void appendLittleEndian(std::string& text, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -104,7 +103,6 @@ DeflatedPiece deflated(std::string_view plain) {
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("zlib cannot compress");
-    deflateTune(&stream, goodLength, maxLazy, niceLength, maxChain);
     DeflatedPiece piece;
     piece.bytes.resize(deflateBound(&stream, plain.size()) + 16);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));

@@ -176,6 +176,18 @@ JsonText::JsonText(PieceSink sink, Encoding encoding)
 JsonText::JsonText(const nlohmann::json& document)
     : pieces_{dumped(document)} {}
 
+JsonText JsonText::compressedWhole(std::vector<std::string> pieces) {
+    JsonText text;
+    text.pieces_ = std::move(pieces);
+    if (text.pieces_.empty())
+        text.pieces_.emplace_back();
+    for (auto piece = text.pieces_.begin(); piece + 1 != text.pieces_.end(); ++piece)
+        text.completedBytes_ += piece->size();
+    text.compressed_ = true;
+    text.finished_ = true;
+    return text;
+}
+
 std::string JsonText::spareOrNew() {
     if (spare_.empty())
         return {};
@@ -238,10 +250,10 @@ std::string& JsonText::tailWithRoom(std::size_t reserve) {
     if (pieces_.empty()) {
         pieces_.push_back(spareOrNew());
         pieces_.back().reserve(reserve);
-    } else if (!pieces_.back().empty() && pieces_.back().size() + reserve > pieceBytes) {
+    } else if (!pieces_.back().empty() && pieces_.back().size() + reserve > plainPieceBytes()) {
         completeTail();
         // A text that fills one piece goes on to fill more: give the next ones their full size at once.
-        pieces_.back().reserve(std::max(reserve, pieceBytes));
+        pieces_.back().reserve(std::max(reserve, plainPieceBytes()));
     }
     std::string& tail = pieces_.back();
     if (tail.capacity() - tail.size() < reserve)
@@ -261,10 +273,14 @@ void JsonText::appendDeflated(std::shared_future<DeflatedPiece> piece) {
     if (!pieces_.back().empty())
         completeTail();
     deflating_.push_back(std::move(piece));
+    holdsKeptPieces_ = true;
     takeDeflated(false);
 }
 
 void JsonText::finish(Encoding encoding) {
+    if (finished_)
+        return;
+    finished_ = true;
     // What is not handed over yet ends the answer, after the pieces that were.
     sink_ = {};
     if (!gzip_) {

@@ -24,6 +24,10 @@ namespace journal {
 class JsonText {
 public:
     static constexpr std::size_t pieceBytes = 256 * 1024;
+    // Written in gzip, the plain text goes to be compressed in pieces of this size instead: each piece compressed
+    // on its own loses what it could have referred to in the one before, 12% of the bytes at 256 KiB against 4% at
+    // 1 MiB for a journal sorted by description.
+    static constexpr std::size_t deflatedPieceBytes = 1024 * 1024;
     // A shorter text gains too little by compression to pay for it.
     static constexpr std::size_t minimumCompressedBytes = 1024;
     enum class Encoding { Identity, Gzip };
@@ -36,6 +40,8 @@ public:
     explicit JsonText(PieceSink sink, Encoding encoding = Encoding::Identity);
     // Short answers are built as documents.
     JsonText(const nlohmann::json& document);
+    // A whole gzip stream compressed before, finished.
+    static JsonText compressedWhole(std::vector<std::string> pieces);
 
     void append(std::string_view text);
     // Written in gzip: a piece compressed elsewhere, maybe still being compressed, after what was written so far.
@@ -44,10 +50,12 @@ public:
     std::string& tailWithRoom(std::size_t reserve);
     // Ends the text in `encoding`. One written in gzip gets its last piece compressed and the stream's trailer; one
     // written plain is compressed whole, if none of it was handed over. Either stays plain while shorter than
-    // minimumCompressedBytes. Nothing is written after.
+    // minimumCompressedBytes. Nothing is written after; finishing again changes nothing.
     void finish(Encoding encoding);
     // Whether the pieces are a gzip stream.
     bool isCompressed() const { return compressed_; }
+    // Whether pieces compressed elsewhere were put in.
+    bool holdsKeptPieces() const { return holdsKeptPieces_; }
     bool writesGzip() const { return gzip_.has_value(); }
 
     // The bytes written so far; once finished in gzip, the compressed ones.
@@ -73,6 +81,7 @@ private:
     using Deflating = std::variant<std::future<DeflatedLater>, std::shared_future<DeflatedPiece>>;
 
     std::string joined() const;
+    std::size_t plainPieceBytes() const { return gzip_ ? deflatedPieceBytes : pieceBytes; }
     // The tail piece is written whole: handed to the sink or kept, in gzip once compressed; an empty tail follows.
     void completeTail();
     // The compressed pieces in order, as far as they are done (or all of them), after the header.
@@ -84,7 +93,9 @@ private:
     std::optional<GzipStream> gzip_; // while written in gzip
     std::deque<Deflating> deflating_;
     bool compressed_ = false;
+    bool holdsKeptPieces_ = false;
     bool handedOver_ = false;
+    bool finished_ = false;
     std::vector<std::string> pieces_; // those kept, then the tail being written
     std::size_t completedBytes_ = 0;  // handed over or kept before the tail
     std::vector<std::string> spare_;

@@ -120,12 +120,12 @@ TEST_P(FinishedText, DecodesToWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FinishedText,
-    ::testing::Values(FinishCase{"Empty", 0, JsonText::Encoding::Gzip, false},
-                      FinishCase{"JustShort", JsonText::minimumCompressedBytes - 1, JsonText::Encoding::Gzip, false},
-                      FinishCase{"JustLongEnough", JsonText::minimumCompressedBytes, JsonText::Encoding::Gzip, true},
-                      FinishCase{"SeveralPieces", 3 * JsonText::pieceBytes + 17, JsonText::Encoding::Gzip, true},
-                      FinishCase{"SeveralPiecesPlain", 3 * JsonText::pieceBytes + 17, JsonText::Encoding::Identity,
-                                 false}),
+    ::testing::Values(
+        FinishCase{"Empty", 0, JsonText::Encoding::Gzip, false},
+        FinishCase{"JustShort", JsonText::minimumCompressedBytes - 1, JsonText::Encoding::Gzip, false},
+        FinishCase{"JustLongEnough", JsonText::minimumCompressedBytes, JsonText::Encoding::Gzip, true},
+        FinishCase{"SeveralPieces", 3 * JsonText::deflatedPieceBytes + 17, JsonText::Encoding::Gzip, true},
+        FinishCase{"SeveralPiecesPlain", 3 * JsonText::pieceBytes + 17, JsonText::Encoding::Identity, false}),
     [](const auto& info) { return info.param.name; });
 
 // A kept piece put among written ones lands where it was put.

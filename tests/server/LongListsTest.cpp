@@ -8,10 +8,18 @@ namespace {
 
 using nlohmann::json;
 
-// A journal whose answer fills several pieces of the answer's text.
+// A journal whose answer fills several pieces of the answer's text, more than are compressed at once.
 class LongLists : public ServerTest {
 protected:
-    static constexpr int records = 6000; // more pieces than are compressed at once
+    static constexpr int records = 6000;
+
+    // Long, so that the answer holds several of the larger pieces it is compressed in.
+    static std::string descriptionOf(int record) {
+        std::string description;
+        for (int i = 0; i < 10; ++i)
+            description += "Замена подшипников шпинделя и регулировка зазоров, ";
+        return description + "запись " + std::to_string(record);
+    }
 
     void SetUp() override {
         const std::string machine = server.addMachine(server.addWorkshop());
@@ -22,7 +30,7 @@ protected:
         for (int i = 0; i < records; ++i) {
             storage::ServiceInput service;
             service.machineId = std::stoll(machine);
-            service.description = "Замена подшипников шпинделя и регулировка зазоров, запись " + std::to_string(i);
+            service.description = descriptionOf(i);
             service.repairmanIds = {std::stoll(repairman)};
             service.start = {{2024, 3, 10}, {8, 30, 0}};
             lastId = store.addService(service);
@@ -67,7 +75,7 @@ TEST_P(LongLists, RecordUnreadableLateEndsTheAnswerAsAnError) {
     EXPECT_FALSE(broken.json.contains("success"));
     EXPECT_LT(broken.json.at("data").size(), static_cast<std::size_t>(records));
     ASSERT_EQ(next.at("data").size(), static_cast<std::size_t>(records));
-    EXPECT_EQ(next.at("data")[0].at("Description"), "Замена подшипников шпинделя и регулировка зазоров, запись 999");
+    EXPECT_EQ(next.at("data")[0].at("Description"), descriptionOf(999));
 }
 
 // Clients that stop reading midway hold neither the server's threads nor its database: there are more of them
