@@ -1,5 +1,6 @@
 #include "protocol/Protocol.h"
 
+#include "kept/Tuning.h"
 #include "protocol/Commands.h"
 #include "protocol/Refusal.h"
 #include "storage/Transaction.h"
@@ -83,9 +84,10 @@ Answer Protocol::run(const nlohmann::json& command, std::string_view name, const
     }
     try {
         const CommandInput input(command, formats_);
+        const std::string request = command.dump();
         for (int attempt = 1;; ++attempt) {
             try {
-                JsonText body = runOnce(*definition, input, countedSink, encoding);
+                JsonText body = runOnce(*definition, input, request, countedSink, encoding);
                 return {std::move(body), Outcome::Success, std::move(commandName), {}, handedOver};
             } catch (const storage::SerializationConflict&) {
                 // Rolled back whole, so running it again cannot apply it twice; but what was sent stays sent.
@@ -111,14 +113,39 @@ Answer Protocol::run(const nlohmann::json& command, std::string_view name, const
     }
 }
 
-JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInput& input,
+JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInput& input, const std::string& request,
                            const JsonText::PieceSink& sink, JsonText::Encoding encoding) const {
     storage::Transaction transaction(database_, definition.writes);
     storage::JournalStore store(transaction.sql());
+    // A read asked again in the same state is answered with what it was compressed into before.
+    std::optional<std::string> state;
+    if (!definition.writes && encoding == JsonText::Encoding::Gzip) {
+        state = store.journalState();
+        if (state) {
+            if (const auto kept = compressedAnswers_.find(request, *state))
+                return JsonText::compressedWhole(*kept);
+        }
+    }
+    std::vector<std::string> handed;
+    std::size_t handedBytes = 0;
+    JsonText::PieceSink keepingSink = sink;
+    if (state && sink) {
+        keepingSink = [&](std::string full) {
+            handedBytes += full.size();
+            if (handedBytes <= kept::Tuning::mostCompressedAnswerBytes) // else too long to keep
+                handed.push_back(full);
+            return sink(std::move(full));
+        };
+    }
     // A writer's own changes are not yet what the state it reads stands for: it neither takes nor keeps the journal.
     const ListAnswers answers(store, formats_, definition.writes ? nullptr : &keptJournal_);
     // A change is answered whole before its commit, so that what the client reads is what was committed.
-    JsonText body = definition.handle({input, store, answers, sink, encoding});
+    JsonText body = definition.handle({input, store, answers, keepingSink, encoding});
+    if (state) {
+        body.finish(encoding);
+        if (handedBytes <= kept::Tuning::mostCompressedAnswerBytes)
+            compressedAnswers_.keep(request, *state, std::move(handed), body);
+    }
     transaction.commit();
     return body;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kept/CompressedAnswers.h"
 #include "kept/KeptJournal.h"
 #include "protocol/Failure.h"
 #include "storage/ConnectionPool.h"
@@ -52,13 +53,14 @@ private:
                             const JsonText::PieceSink& sink, JsonText::Encoding encoding) const;
     Answer run(const nlohmann::json& command, std::string_view name, const JsonText::PieceSink& sink,
                JsonText::Encoding encoding) const;
-    JsonText runOnce(const CommandDefinition& definition, const CommandInput& input, const JsonText::PieceSink& sink,
-                     JsonText::Encoding encoding) const;
+    JsonText runOnce(const CommandDefinition& definition, const CommandInput& input, const std::string& request,
+                     const JsonText::PieceSink& sink, JsonText::Encoding encoding) const;
 
     storage::ConnectionPool& database_;
     ServerFormats formats_;
     std::string accessKey_;
     mutable kept::KeptJournal keptJournal_;
+    mutable kept::CompressedAnswers compressedAnswers_;
 };
 
 } // namespace journal::protocol

@@ -121,7 +121,8 @@ TEST_P(LongLists, SortedListHoldsEveryRecordWholeInItsOrder) {
 }
 
 // An answer in gzip is the plain one once taken apart, byte for byte, in every order and after every kind of change:
-// the journal in the order of its numbers is kept compressed in blocks, which a change compresses again in part.
+// the journal in the order of its numbers is kept compressed in blocks, which a change compresses again in part, and
+// other long lists are kept compressed whole until the next change.
 TEST_P(LongLists, DecodedTheyAreThePlainAnswersByteForByte) {
     const auto both = [&](const json& command) {
         const RawAnswer plain =
@@ -150,13 +151,17 @@ TEST_P(LongLists, DecodedTheyAreThePlainAnswersByteForByte) {
     for (std::size_t change = 0; change < changes.size(); ++change) {
         SCOPED_TRACE("change " + std::to_string(change));
         changes[change]();
-        for (int twice = 0; twice < 2; ++twice)
+        // The second time from what was kept compressed the first.
+        for (int twice = 0; twice < 2; ++twice) {
             both({{"command", "all_service"}});
-        for (const char* field : {"S.id", "M.title", "S.description"})
-            both({{"command", "sort_service"}, {"field", field}, {"path", "desc"}});
+            for (const char* field : {"S.id", "M.title", "S.description"})
+                both({{"command", "sort_service"}, {"field", field}, {"path", "desc"}});
+        }
     }
-    for (const char* list : {"all_machine", "all_workshop", "all_repairman", "load_list_data"})
-        both({{"command", list}});
+    for (int twice = 0; twice < 2; ++twice) {
+        for (const char* list : {"all_machine", "all_workshop", "all_repairman", "load_list_data"})
+            both({{"command", list}});
+    }
 }
 
 JOURNAL_ON_EVERY_DATABASE(LongLists);
