@@ -27,6 +27,7 @@ std::shared_ptr<const CompressedBlocks> CompressedBlocks::write(JsonWriter& out,
     std::vector<Block> kept = before ? before->blocks_ : std::vector<Block>();
     std::size_t at = 0;
     std::string plain;
+    std::vector<std::pair<std::size_t, std::string>> anew; // each block's index and plain text
     const auto compressAnew = [&](std::size_t end) {
         while (at < end) {
             Block block{all[at].id, at == 0, {}};
@@ -36,8 +37,11 @@ std::shared_ptr<const CompressedBlocks> CompressedBlocks::write(JsonWriter& out,
                     plain += ',';
                 plain += records.bytesOf(all[at]);
             }
-            block.deflated = deflatedToKeep(plain);
-            out.deflatedItems(block.deflated);
+            // This answer waits for the block: it goes out compressed quickly, and the next answers take it
+            // compressed at its best, made once this answer's blocks are (below).
+            out.deflatedItems(deflatedToKeep(plain, Effort::Quick));
+            anew.emplace_back(next->blocks_.size(), std::move(plain));
+            plain = std::string();
             next->blocks_.push_back(std::move(block));
         }
     };
@@ -54,6 +58,8 @@ std::shared_ptr<const CompressedBlocks> CompressedBlocks::write(JsonWriter& out,
         at = stop;
     }
     compressAnew(all.size());
+    for (auto& [index, text] : anew)
+        next->blocks_[index].deflated = deflatedToKeep(std::move(text), Effort::Best);
     return next;
 }
 

@@ -18,8 +18,8 @@ namespace journal::kept {
 class CompressedBlocks {
 public:
     // The blocks of `records` as the items of the array open in `out`, which is written in gzip: those of `before`
-    // that still hold the same records as they are, the others compressed while they are written. Returns the
-    // blocks for the next answer.
+    // that still hold the same records as they are, the others compressed quickly while they are written. Returns
+    // the blocks for the next answers, those compressed anew at their best once no answer waits for the pool.
     static std::shared_ptr<const CompressedBlocks> write(JsonWriter& out, const KeptRecords& records,
                                                          const CompressedBlocks* before);
     // These blocks after a change to `changed` (ascending): the blocks that held or would hold them are compressed

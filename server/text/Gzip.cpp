@@ -14,8 +14,12 @@ namespace journal {
 namespace {
 
 // zlib's level 6 as it stands: a shorter search for matches (a chain of 64) compressed the journal 15% faster but
-// its answers sorted by description 15% worse, longer on a plant's network than the time it saved.
-constexpr int level = 6;
+// its answers sorted by description 15% worse, longer on a plant's network than the time it saved. Level 3 is 2.3
+// times faster and 45% longer: the 38.8 MB of a 100,000-record journal in 1 MiB pieces give 2.77 MB at level 6 in
+// 0.57 s of one core, 4.00 MB at level 3 in 0.25 s.
+int levelOf(Effort effort) {
+    return effort == Effort::Best ? 6 : 3;
+}
 
 void appendLittleEndian(std::string& text, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -40,12 +44,15 @@ public:
             thread.join();
     }
 
+    // A job for later runs only once no answer waits for one.
+    enum class When { Now, Later };
+
     template <typename Result>
-    std::future<Result> run(std::packaged_task<Result()> job) {
+    std::future<Result> run(std::packaged_task<Result()> job, When when = When::Now) {
         std::future<Result> result = job.get_future();
         {
             const std::lock_guard lock(mutex_);
-            jobs_.emplace_back([job = std::move(job)]() mutable { job(); });
+            (when == When::Now ? jobs_ : laterJobs_).emplace_back([job = std::move(job)]() mutable { job(); });
         }
         changed_.notify_one();
         return result;
@@ -57,11 +64,12 @@ private:
             std::packaged_task<void()> job;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty())
+                changed_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !laterJobs_.empty(); });
+                std::deque<std::packaged_task<void()>>& from = jobs_.empty() ? laterJobs_ : jobs_;
+                if (from.empty())
                     return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+                job = std::move(from.front());
+                from.pop_front();
             }
             job();
         }
@@ -70,6 +78,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::packaged_task<void()>> jobs_;
+    std::deque<std::packaged_task<void()>> laterJobs_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -88,20 +97,21 @@ std::future<DeflatedLater> deflatedLater(std::string plain) {
     }));
 }
 
-std::shared_future<DeflatedPiece> deflatedToKeep(std::string plain) {
+std::shared_future<DeflatedPiece> deflatedToKeep(std::string plain, Effort effort) {
     return pool()
-        .run(std::packaged_task<DeflatedPiece()>([plain = std::move(plain)]() mutable {
-            DeflatedPiece piece = deflated(plain);
-            // The task lives as long as its result, which is kept: the plain bytes must not.
-            std::string().swap(plain);
-            return piece;
-        }))
+        .run(std::packaged_task<DeflatedPiece()>([plain = std::move(plain), effort]() mutable {
+                 DeflatedPiece piece = deflated(plain, effort);
+                 // The task lives as long as its result, which is kept: the plain bytes must not.
+                 std::string().swap(plain);
+                 return piece;
+             }),
+             effort == Effort::Best ? DeflatePool::When::Later : DeflatePool::When::Now)
         .share();
 }
 
-DeflatedPiece deflated(std::string_view plain) {
+DeflatedPiece deflated(std::string_view plain, Effort effort) {
     z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, levelOf(effort), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("zlib cannot compress");
     DeflatedPiece piece;
     piece.bytes.resize(deflateBound(&stream, plain.size()) + 16);

@@ -16,7 +16,11 @@ struct DeflatedPiece {
     std::size_t plainBytes = 0;
 };
 
-DeflatedPiece deflated(std::string_view plain);
+// Best compresses as well as pays on a plant's network; Quick more than twice as fast, for an answer that waits for
+// bytes that will be compressed again at their best for the answers after it.
+enum class Effort { Best, Quick };
+
+DeflatedPiece deflated(std::string_view plain, Effort effort = Effort::Best);
 // The same on a thread of a pool shared by all answers: pieces of one answer are compressed on several cores at
 // once. `plain` is handed back with the result, for its room to be written into again.
 struct DeflatedLater {
@@ -24,8 +28,9 @@ struct DeflatedLater {
     std::string plain;
 };
 std::future<DeflatedLater> deflatedLater(std::string plain);
-// The same for a piece kept for later answers, which each take it from the result.
-std::shared_future<DeflatedPiece> deflatedToKeep(std::string plain);
+// The same for a piece several answers take from the result. One compressed Quick is for an answer waiting now and
+// goes first; one compressed Best is for later answers and waits until no answer does.
+std::shared_future<DeflatedPiece> deflatedToKeep(std::string plain, Effort effort = Effort::Best);
 
 // One gzip stream (RFC 1952) made of deflated pieces: the header, the pieces one after another, the trailer.
 class GzipStream {

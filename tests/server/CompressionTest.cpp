@@ -42,8 +42,11 @@ std::string journalLike(std::size_t bytes) {
 std::string gzipOf(const std::vector<std::string_view>& pieces) {
     GzipStream stream;
     std::string whole = GzipStream::header();
+    bool quick = false;
     for (const std::string_view plain : pieces) {
-        const DeflatedPiece piece = deflated(plain);
+        // Pieces compressed with either effort join alike.
+        const DeflatedPiece piece = deflated(plain, quick ? Effort::Quick : Effort::Best);
+        quick = !quick;
         EXPECT_EQ(piece.plainBytes, plain.size());
         whole += piece.bytes;
         stream.add(piece);
