@@ -6,10 +6,17 @@
 // way), beside the road from the plain bytes.
 //
 //   QT_QPA_PLATFORM=offscreen build/ci/bench/client/client_bench [records]
+//
+// With --server, the whole road of the client instead, from the request sent through the channel's HTTPS post to
+// the painted grid, against a running server: prints the median milliseconds of RUNS (bench/server/plant-network.sh
+// runs it on a plant's network).
+//
+//   QT_QPA_PLATFORM=offscreen build/ci/bench/client/client_bench --server URL CA_FILE [RUNS]
 #include "AnswerReading.h"
 #include "ContentDecoding.h"
 #include "DataSource.h"
 #include "GridBinding.h"
+#include "HttpPost.h"
 #include "JsonDocument.h"
 #include "JsonLoad.h"
 #include "WireFormat.h"
@@ -26,6 +33,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <libdeflate.h>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -199,17 +207,12 @@ std::string decodedAsItArrives(std::string gzip) {
     return body;
 }
 
+// The answer as the server sends it, near enough: gzip at level 6.
 std::string gzipped(const std::string& text) {
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
+    const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+        libdeflate_alloc_compressor(6), &libdeflate_free_compressor);
+    std::string out(libdeflate_gzip_compress_bound(compressor.get(), text.size()), '\0');
+    out.resize(libdeflate_gzip_compress(compressor.get(), text.data(), text.size(), out.data(), out.size()));
     return out;
 }
 
@@ -231,14 +234,18 @@ long statusKilobytes(const char* field) {
     return -1;
 }
 
-// Peak resident memory added by one run over what was resident before it (the answer's bytes already were).
-// Memory that earlier runs freed goes back to the system first, so the run cannot hide in it.
-double peakMegabytesOfRun(Road& road, const std::string& bytes) {
-    std::string received = arrived(bytes);
+// Peak resident memory added by one run over what was resident before it: the answer's bytes already were, unless
+// `received` counts them too, as arriving within the run. Memory that earlier runs freed goes back to the system
+// first, so the run cannot hide in it.
+enum class Received { Before, Within };
+double peakMegabytesOfRun(Road& road, const std::string& bytes, Received received = Received::Before) {
+    std::string arrivedBytes = received == Received::Before ? arrived(bytes) : std::string();
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the current size
     const long before = statusKilobytes("VmRSS:");
-    road.run(std::move(received));
+    if (received == Received::Within)
+        arrivedBytes = arrived(bytes);
+    road.run(std::move(arrivedBytes));
     return static_cast<double>(statusKilobytes("VmHWM:") - before) / 1024.0;
 }
 
@@ -283,22 +290,45 @@ void compareCompressed(const ListKind& kind, int records, int runs) {
     const double plainTime = medianMilliseconds(fromPlain, plain, runs);
     const double libdeflateTime = medianMilliseconds(libdeflate, gzip, runs);
     const double zlibTime = medianMilliseconds(zlib, gzip, runs);
-    const double libdeflatePeak = peakMegabytesOfRun(*libdeflate(), gzip);
+    // The decoded bytes are new within the step; beside it, the plain road with the bytes it received counted too.
+    const double libdeflatePeak = peakMegabytesOfRun(*libdeflate(), gzip, Received::Within);
+    const double plainPeak = peakMegabytesOfRun(*fromPlain(), plain, Received::Within);
     std::printf("%-9s %7d records, gzip %5.2f MB of %6.1f | from gzip: libdeflate whole %8.2f ms (goal 100 ms), zlib "
-                "as it arrives %8.2f ms (%.2f x) | from plain %8.2f ms (%.2f x) | peak over the step: %6.1f MB (%.2f "
-                "x plain answer, goal 2.5)\n",
+                "as it arrives %8.2f ms (%.2f x) | from plain %8.2f ms (%.2f x) | peak, received bytes counted: from "
+                "gzip %6.1f MB (%.2f x plain answer), from plain %6.1f MB (%.2f x)\n",
                 kind.name, records, static_cast<double>(gzip.size()) / (1024.0 * 1024.0), megabytes, libdeflateTime,
                 zlibTime, zlibTime / libdeflateTime, plainTime, libdeflateTime / plainTime, libdeflatePeak,
-                libdeflatePeak / megabytes);
+                libdeflatePeak / megabytes, plainPeak, plainPeak / megabytes);
     std::fflush(stdout);
+}
+
+// The journal asked of a real server, received, decoded, read and shown, as the journal window does.
+int timeEndToEnd(const journal::ChannelSettings& settings, int runs, const ListKind& journalList) {
+    const std::string form = journal::formBody(journal::wireJson({{"command", "all_service"}}), journal::kAccessKey);
+    std::vector<double> times;
+    std::size_t bytes = 0;
+    for (int i = 0; i <= runs; ++i) {
+        ClientRoad road(journalList);
+        const auto start = Clock::now();
+        journal::HttpResponse response = journal::HttpPost().postForm(settings, form);
+        bytes = response.body.size();
+        road.run(std::move(response.body));
+        if (i > 0) // the first makes the parser's buffers and warms the server
+            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%.2f ms %zu bytes\n", times[times.size() / 2], bytes);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    const int largest = argc > 1 ? std::stoi(argv[1]) : 100000;
     const ListKind journalList{"journal", journalAnswer, journal::makeServiceTable, "data"};
+    if (argc >= 4 && std::string(argv[1]) == "--server")
+        return timeEndToEnd({argv[2], argv[3], 60000}, argc > 4 ? std::stoi(argv[4]) : 7, journalList);
+    const int largest = argc > 1 ? std::stoi(argv[1]) : 100000;
     const ListKind machineList{"machines", machinesAnswer, journal::makeMachineTable, "data.machine"};
     const std::string first = journalAnswer(largest);
     const double firstPeak = peakMegabytesOfRun(*std::make_unique<ClientRoad>(journalList), first);

@@ -17,101 +17,12 @@ set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$source_dir/build/ci}" && pwd)
-server=$build/server/app/journal-server
-fill=$build/bench/server/server_bench_fill
 runs=${RUNS:-9}
 postgres=${POSTGRES:-1}
-key=QmWrTsXnPdKa
 concurrent=4
-
-for program in "$server" "$fill"; do
-  [ -x "$program" ] || { echo "build $(basename "$program") first (cmake --build --preset ci)" >&2; exit 1; }
-done
-
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-nginx=$(command -v nginx || echo /usr/sbin/nginx)
-if [ ! -x "$nginx" ]; then
-  echo "installing nginx-light for the comparison"
-  as_root apt-get install -y --no-install-recommends nginx-light >/dev/null ||
-    { as_root apt-get update >/dev/null && as_root apt-get install -y --no-install-recommends nginx-light >/dev/null; }
-  nginx=/usr/sbin/nginx
-fi
-
-work=$(mktemp -d /tmp/journal-nginx-bench.XXXXXX)
-chmod 755 "$work"
-server_pid=
-nginx_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
-  [ "$postgres" = 1 ] && "$source_dir/tests/server/postgres-stop.sh" "$work/postgres"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_server() { # DATABASE
-  [ -n "$server_pid" ] && kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
-  rm -f "$work/server.out"
-  "$server" --listen 127.0.0.1:0 --data-dir "$work/data" --database "$1" >"$work/server.out" 2>/dev/null &
-  server_pid=$!
-  for _ in $(seq 300); do
-    grep -qs "listening on" "$work/server.out" && break
-    sleep 0.1
-  done
-  port=$(sed -n 's|^listening on https://127.0.0.1:\([0-9]*\)/api/index$|\1|p' "$work/server.out")
-  [ -n "$port" ] || { cat "$work/server.out" >&2; exit 1; }
-}
-
-start_nginx() {
-  mkdir -p "$work/nginx/static"
-  chmod -R a+rX "$work/nginx"
-  for _ in $(seq 20); do
-    nginx_port=$((20000 + RANDOM % 30000))
-    cat >"$work/nginx/nginx.conf" <<EOF
-daemon off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events {}
-http {
-    access_log off;
-    types { application/json json; }
-    client_body_temp_path $work/nginx/body;
-    proxy_temp_path $work/nginx/proxy;
-    fastcgi_temp_path $work/nginx/fastcgi;
-    server {
-        listen 127.0.0.1:$nginx_port ssl;
-        ssl_certificate $work/data/tls/server.pem;
-        ssl_certificate_key $work/data/tls/server.key;
-        ssl_protocols TLSv1.2 TLSv1.3;
-        root $work/nginx/static;
-    }
-}
-EOF
-    "$nginx" -p "$work/nginx" -c "$work/nginx/nginx.conf" 2>>"$work/nginx/start.log" &
-    nginx_pid=$!
-    sleep 0.5
-    kill -0 "$nginx_pid" 2>/dev/null && return
-  done
-  cat "$work/nginx/start.log" >&2
-  exit 1
-}
-
-median() {
-  sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-post() { # COMMAND-JSON [OUTPUT]
-  curl -sS --fail-with-body --cacert "$work/data/tls/ca.pem" -o "${2:-/dev/null}" -w '%{time_total}\n' \
-    "https://localhost:$port/api/index" --data-urlencode "data=$1" --data-urlencode "key=$key"
-}
+source "$source_dir/bench/server/nginx-side-by-side.sh"
 
 # One timed request each: the server's answer, the server's answer right after a change (untimed), nginx's file.
-# Each change writes what the fill or the first save wrote, so the answer's bytes stay those nginx serves.
-save='{"command":"edit_service","id_service":"1","id_machine_service":"1","description_service":"Замена подшипника","ids_repairman_service":"{\"ids_repairman\":[\"2\",\"1\"]}","start_date_service":"01.01.2024","start_time_service":"08:30:00","finish_date_service":"02.01.2024","finish_time_service":"17:00:00"}'
-workshop_edit='{"command":"edit_workshop","id_workshop":"1","name_workshop":"Цех №1","description_workshop":"Корпус 2","date_workshop":"01.01.1971"}'
 server_once() { # COMMAND-JSON
   post "$1"
 }
@@ -119,25 +30,6 @@ server_after() { # CHANGE-JSON COMMAND-JSON
   post "$1" >/dev/null
   post "$2"
 }
-nginx_once() { # FILE
-  curl -sS --fail --cacert "$work/data/tls/ca.pem" -o /dev/null -w '%{time_total}\n' "https://localhost:$nginx_port/$1"
-}
-
-# Times two ways in turn, RUNS times after one each to warm up, so that a machine busier for a while slows both
-# alike; prints the median seconds of each and the median of the ratios of the pairs timed one after the other.
-side_by_side() { # OURS REFERENCE (each a command and its arguments, quoted with printf %q)
-  : >"$work/ours.times"
-  : >"$work/reference.times"
-  eval "$1" >/dev/null
-  eval "$2" >/dev/null
-  for _ in $(seq "$runs"); do
-    eval "$1" >>"$work/ours.times"
-    eval "$2" >>"$work/reference.times"
-  done
-  echo "$(median <"$work/ours.times") $(median <"$work/reference.times")" \
-    "$(paste -d' ' "$work/ours.times" "$work/reference.times" | awk '{ print $1 / $2 }' | median)"
-}
-
 # Keeps the server's answer as nginx's static file; fails unless it is a success.
 keep_answer() { # COMMAND-JSON FILE
   post "$1" "$work/nginx/static/$2" >/dev/null
@@ -149,7 +41,7 @@ keep_answer() { # COMMAND-JSON FILE
 # The ratio is that of the pairs; the ratio of the medians is shown beside it.
 row() { # WHAT GOAL OURS REFERENCE (commands as side_by_side takes them)
   local ours reference ratio
-  read -r ours reference ratio < <(side_by_side "$3" "$4")
+  read -r ours reference ratio _ < <(side_by_side "$3" "$4")
   awk -v what="$1" -v ours="$ours" -v ref="$reference" -v ratio="$ratio" -v goal="$2" 'BEGIN {
     printf "%-46s %9.3f s %9.3f s %7.2fx %7.2fx  %-6s %s\n", what, ours, ref, ours / ref, ratio, "<= " goal "x",
       ratio <= goal ? "met" : "MISSED"
@@ -186,8 +78,6 @@ measure_memory() { # ANSWER-FILE
       clients, together / 1024, together / single, clients, together <= clients * single ? "met" : "MISSED"
   }'
 }
-
-sqlite_location() { echo "sqlite:$work/journal-$1.sqlite3"; }
 
 postgres_location() { # SCHEMA
   psql -q "$postgres_url" -c "CREATE SCHEMA $1"
