@@ -6,6 +6,28 @@
 
 namespace journal::kept {
 
+JsonText CompressedAnswers::answer(const std::string& request, const std::string& state,
+                                   const JsonText::PieceSink& sink, const Write& write) {
+    if (const Pieces kept = find(request, state))
+        return JsonText::compressedWhole(*kept);
+    // The pieces handed over are copied while the answer may still be short enough to keep.
+    std::vector<std::string> handed;
+    std::size_t handedBytes = 0;
+    JsonText::PieceSink recording;
+    if (sink) {
+        recording = [&](std::string full) {
+            handedBytes += full.size();
+            if (handedBytes <= Tuning::mostCompressedAnswerBytes)
+                handed.push_back(full);
+            return sink(std::move(full));
+        };
+    }
+    JsonText body = write(recording);
+    body.finish(JsonText::Encoding::Gzip);
+    keep(request, state, std::move(handed), body); // refuses one longer than the pieces copied
+    return body;
+}
+
 CompressedAnswers::Pieces CompressedAnswers::find(const std::string& request, const std::string& state) {
     const std::lock_guard lock(mutex_);
     if (state != state_)

@@ -3,6 +3,7 @@
 #include "text/JsonWriter.h"
 
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,12 @@ namespace journal::kept {
 class CompressedAnswers {
 public:
     using Pieces = std::shared_ptr<const std::vector<std::string>>;
+    using Write = std::function<JsonText(const JsonText::PieceSink& sink)>;
+
+    // The answer to `request` at `state`, in gzip: the one kept, or else the one `write` writes (handing its pieces
+    // to `sink`), finished, and kept when it can be.
+    JsonText answer(const std::string& request, const std::string& state, const JsonText::PieceSink& sink,
+                    const Write& write);
 
     // The answer kept for `request` at `state`, if any.
     Pieces find(const std::string& request, const std::string& state);

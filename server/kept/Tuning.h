@@ -5,9 +5,10 @@
 namespace journal::kept {
 
 // The kept journal's tuning numbers, each a trade; the bench (bench/server) was measured with these. Numbers of
-// the layers below stay with them: the 256 KiB pieces of every answer (JsonText::pieceBytes), the 4,096 steps the
-// database's log of changes reaches back (written into its triggers by schema 4), the 1,000 ids a statement that
-// reads changed records.
+// the layers below stay with them: the 256 KiB pieces of every answer (JsonText::pieceBytes), the 1 MiB pieces an
+// answer is compressed in and the 1 KiB below which it is not (JsonText), zlib's levels (text/Gzip.cpp), the 4,096
+// steps the database's log of changes reaches back (written into its triggers by schema 4), the 1,000 ids a
+// statement that reads changed records.
 struct Tuning {
     // A longer journal is not kept: the server would hold that much memory for as long as it runs.
     static constexpr std::size_t mostKeptBytes = std::size_t(256) << 20;

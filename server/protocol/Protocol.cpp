@@ -1,6 +1,5 @@
 #include "protocol/Protocol.h"
 
-#include "kept/Tuning.h"
 #include "protocol/Commands.h"
 #include "protocol/Refusal.h"
 #include "storage/Transaction.h"
@@ -117,35 +116,17 @@ JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInp
                            const JsonText::PieceSink& sink, JsonText::Encoding encoding) const {
     storage::Transaction transaction(database_, definition.writes);
     storage::JournalStore store(transaction.sql());
-    // A read asked again in the same state is answered with what it was compressed into before.
-    std::optional<std::string> state;
-    if (!definition.writes && encoding == JsonText::Encoding::Gzip) {
-        state = store.journalState();
-        if (state) {
-            if (const auto kept = compressedAnswers_.find(request, *state))
-                return JsonText::compressedWhole(*kept);
-        }
-    }
-    std::vector<std::string> handed;
-    std::size_t handedBytes = 0;
-    JsonText::PieceSink keepingSink = sink;
-    if (state && sink) {
-        keepingSink = [&](std::string full) {
-            handedBytes += full.size();
-            if (handedBytes <= kept::Tuning::mostCompressedAnswerBytes) // else too long to keep
-                handed.push_back(full);
-            return sink(std::move(full));
-        };
-    }
     // A writer's own changes are not yet what the state it reads stands for: it neither takes nor keeps the journal.
     const ListAnswers answers(store, formats_, definition.writes ? nullptr : &keptJournal_);
     // A change is answered whole before its commit, so that what the client reads is what was committed.
-    JsonText body = definition.handle({input, store, answers, keepingSink, encoding});
-    if (state) {
-        body.finish(encoding);
-        if (handedBytes <= kept::Tuning::mostCompressedAnswerBytes)
-            compressedAnswers_.keep(request, *state, std::move(handed), body);
-    }
+    const auto write = [&](const JsonText::PieceSink& to) {
+        return definition.handle({input, store, answers, to, encoding});
+    };
+    // A read asked again in the same state is answered with what it was compressed into before.
+    std::optional<std::string> state;
+    if (!definition.writes && encoding == JsonText::Encoding::Gzip)
+        state = store.journalState();
+    JsonText body = state ? compressedAnswers_.answer(request, *state, sink, write) : write(sink);
     transaction.commit();
     return body;
 }
