@@ -227,9 +227,8 @@ void Connection::runCommand(std::optional<std::string> data, std::optional<std::
     encoding_ = encoding;
     // The command holds the connection, which waits for it with no read or write of its own pending, until it ends.
     command_ = StreamedAnswer::start(
-        [&protocol, data = std::move(data), key = std::move(key), encoding](const JsonText::PieceSink& sink) {
-            return protocol.answer(data, key, sink, encoding);
-        },
+        [&protocol, data = std::move(data), key = std::move(key), encoding, client = peer_](
+            const JsonText::PieceSink& sink) { return protocol.answer(data, key, sink, encoding, client); },
         [self = shared_from_this()] { net::post(self->stream_->get_executor(), [self] { self->onProgress(); }); },
         shared_.runCommand);
     shared_.commands.add(command_);

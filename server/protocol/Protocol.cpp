@@ -46,14 +46,14 @@ Protocol::Protocol(storage::ConnectionPool& database, ServerFormats formats, std
     , keptJournal_(formats_) {}
 
 Answer Protocol::answer(const std::optional<std::string>& data, const std::optional<std::string>& key,
-                        const JsonText::PieceSink& sink, JsonText::Encoding encoding) const {
-    Answer answer = answerUnfinished(data, key, sink, encoding);
+                        const JsonText::PieceSink& sink, JsonText::Encoding encoding, const std::string& client) const {
+    Answer answer = answerUnfinished(data, key, {sink, encoding, client});
     answer.body.finish(encoding);
     return answer;
 }
 
 Answer Protocol::answerUnfinished(const std::optional<std::string>& data, const std::optional<std::string>& key,
-                                  const JsonText::PieceSink& sink, JsonText::Encoding encoding) const {
+                                  const Exchange& exchange) const {
     if (!key || !sameKey(*key, accessKey_))
         return {refusalBody("Неверный ключ доступа."), Outcome::WrongKey, {}, {}};
     if (!data)
@@ -64,21 +64,20 @@ Answer Protocol::answerUnfinished(const std::optional<std::string>& data, const 
     const auto name = command.find("command");
     if (name == command.end() || !name->is_string())
         return refused("В запросе нет команды.");
-    return run(command, name->get_ref<const std::string&>(), sink, encoding);
+    return run(command, name->get_ref<const std::string&>(), exchange);
 }
 
-Answer Protocol::run(const nlohmann::json& command, std::string_view name, const JsonText::PieceSink& sink,
-                     JsonText::Encoding encoding) const {
+Answer Protocol::run(const nlohmann::json& command, std::string_view name, const Exchange& exchange) const {
     const CommandDefinition* definition = findCommand(name);
     if (definition == nullptr)
         return refused("Неизвестная команда.");
     std::string commandName(definition->name);
     bool handedOver = false;
     JsonText::PieceSink countedSink;
-    if (sink && !definition->writes) {
+    if (exchange.sink && !definition->writes) {
         countedSink = [&](std::string full) {
             handedOver = true;
-            return sink(std::move(full));
+            return exchange.sink(std::move(full));
         };
     }
     try {
@@ -86,7 +85,7 @@ Answer Protocol::run(const nlohmann::json& command, std::string_view name, const
         const std::string request = command.dump();
         for (int attempt = 1;; ++attempt) {
             try {
-                JsonText body = runOnce(*definition, input, request, countedSink, encoding);
+                JsonText body = runOnce(*definition, input, request, {countedSink, exchange.encoding, exchange.client});
                 return {std::move(body), Outcome::Success, std::move(commandName), {}, handedOver};
             } catch (const storage::SerializationConflict&) {
                 // Rolled back whole, so running it again cannot apply it twice; but what was sent stays sent.
@@ -113,9 +112,15 @@ Answer Protocol::run(const nlohmann::json& command, std::string_view name, const
 }
 
 JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInput& input, const std::string& request,
-                           const JsonText::PieceSink& sink, JsonText::Encoding encoding) const {
+                           const Exchange& exchange) const {
+    const JsonText::PieceSink& sink = exchange.sink;
+    const JsonText::Encoding encoding = exchange.encoding;
     storage::Transaction transaction(database_, definition.writes);
-    storage::JournalStore store(transaction.sql());
+    // Each change goes into the history in its own transaction, with the command and whom it came from.
+    std::optional<storage::ChangeOrigin> origin;
+    if (definition.writes)
+        origin = storage::ChangeOrigin{exchange.client, std::string(definition.name), std::nullopt};
+    storage::JournalStore store(transaction.sql(), std::move(origin));
     // A writer's own changes are not yet what the state it reads stands for: it neither takes nor keeps the journal.
     const ListAnswers answers(store, formats_, definition.writes ? nullptr : &keptJournal_);
     // A change is answered whole before its commit, so that what the client reads is what was committed.

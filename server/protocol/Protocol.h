@@ -43,18 +43,25 @@ public:
     // `data` and `key` are the decoded form fields, absent when the form lacks them. A command that only reads
     // hands the full pieces of a long answer to `sink` as it writes them; should it fail after that, its answer
     // is the error, and the pieces handed over must not be taken for a whole answer. The answer is in `encoding`
-    // but when it is too short to gain by it (see JsonText::finish).
+    // but when it is too short to gain by it (see JsonText::finish). `client` is the address the request came
+    // from, which the history keeps with each change.
     Answer answer(const std::optional<std::string>& data, const std::optional<std::string>& key,
-                  const JsonText::PieceSink& sink = {},
-                  JsonText::Encoding encoding = JsonText::Encoding::Identity) const;
+                  const JsonText::PieceSink& sink = {}, JsonText::Encoding encoding = JsonText::Encoding::Identity,
+                  const std::string& client = {}) const;
 
 private:
+    // What a command is run with besides its own fields.
+    struct Exchange {
+        const JsonText::PieceSink& sink;
+        JsonText::Encoding encoding;
+        const std::string& client;
+    };
+
     Answer answerUnfinished(const std::optional<std::string>& data, const std::optional<std::string>& key,
-                            const JsonText::PieceSink& sink, JsonText::Encoding encoding) const;
-    Answer run(const nlohmann::json& command, std::string_view name, const JsonText::PieceSink& sink,
-               JsonText::Encoding encoding) const;
+                            const Exchange& exchange) const;
+    Answer run(const nlohmann::json& command, std::string_view name, const Exchange& exchange) const;
     JsonText runOnce(const CommandDefinition& definition, const CommandInput& input, const std::string& request,
-                     const JsonText::PieceSink& sink, JsonText::Encoding encoding) const;
+                     const Exchange& exchange) const;
 
     storage::ConnectionPool& database_;
     ServerFormats formats_;

@@ -112,7 +112,7 @@ void fill(JournalStore& store) {
 
 bool fillDemoPlant(ConnectionPool& database) {
     auto connection = database.acquire();
-    JournalStore store(*connection);
+    JournalStore store(*connection, ChangeOrigin{{}, "demo", std::nullopt});
     Transaction transaction(*connection, true);
     const bool empty = isEmpty(store);
     if (empty)

@@ -169,6 +169,26 @@ bool JournalStore::exists(std::string_view sql, RecordId id) {
     return !sql_.query(sql, {idText(id)}).empty();
 }
 
+template <typename Add>
+RecordId JournalStore::recordedAddition(RecordKind kind, Add add) {
+    if (!origin_)
+        return add();
+    RecordedChange recording(sql_, *origin_, kind, std::nullopt);
+    const RecordId id = add();
+    recording.finish(id);
+    return id;
+}
+
+template <typename Change>
+auto JournalStore::recordedChange(RecordKind kind, RecordId id, Change change) {
+    if (!origin_)
+        return change();
+    RecordedChange recording(sql_, *origin_, kind, id);
+    const auto result = change();
+    recording.finish(id);
+    return result;
+}
+
 RemoveResult JournalStore::remove(std::string_view table, std::string_view usedBy, RecordId id) {
     const std::string tableName(table);
     if (!exists("SELECT 1 FROM " + tableName + " WHERE id = ?", id))
@@ -367,29 +387,35 @@ void JournalStore::storeServiceRepairmen(RecordId serviceId, const std::vector<R
 }
 
 RecordId JournalStore::addService(const ServiceInput& input) {
-    const auto rows = sql_.query(
-        "INSERT INTO service (machine_id, description, start_at, finish_at) VALUES (?, ?, ?, ?) RETURNING id",
-        serviceParams(input));
-    const RecordId id = idFrom(rows.at(0).at(0));
-    storeServiceRepairmen(id, input.repairmanIds);
-    return id;
+    return recordedAddition(RecordKind::Service, [&] {
+        const auto rows = sql_.query(
+            "INSERT INTO service (machine_id, description, start_at, finish_at) VALUES (?, ?, ?, ?) RETURNING id",
+            serviceParams(input));
+        const RecordId id = idFrom(rows.at(0).at(0));
+        storeServiceRepairmen(id, input.repairmanIds);
+        return id;
+    });
 }
 
 bool JournalStore::updateService(RecordId id, const ServiceInput& input) {
-    SqlParams params = serviceParams(input);
-    params.push_back(idText(id));
-    if (sql_.query("UPDATE service SET machine_id = ?, description = ?, start_at = ?, finish_at = ? WHERE id = ?"
-                   " RETURNING id",
-                   params)
-            .empty())
-        return false;
-    sql_.query("DELETE FROM service_repairman WHERE service_id = ?", {idText(id)});
-    storeServiceRepairmen(id, input.repairmanIds);
-    return true;
+    return recordedChange(RecordKind::Service, id, [&] {
+        SqlParams params = serviceParams(input);
+        params.push_back(idText(id));
+        if (sql_.query("UPDATE service SET machine_id = ?, description = ?, start_at = ?, finish_at = ? WHERE id = ?"
+                       " RETURNING id",
+                       params)
+                .empty())
+            return false;
+        sql_.query("DELETE FROM service_repairman WHERE service_id = ?", {idText(id)});
+        storeServiceRepairmen(id, input.repairmanIds);
+        return true;
+    });
 }
 
 bool JournalStore::removeService(RecordId id) {
-    return !sql_.query("DELETE FROM service WHERE id = ? RETURNING id", {idText(id)}).empty();
+    return recordedChange(RecordKind::Service, id, [&] {
+        return !sql_.query("DELETE FROM service WHERE id = ? RETURNING id", {idText(id)}).empty();
+    });
 }
 
 void JournalStore::visitMachines(SortOrder<MachineColumn> order, const std::optional<std::string>& search,
@@ -435,24 +461,30 @@ bool JournalStore::hasMachine(RecordId id) {
 }
 
 RecordId JournalStore::addMachine(const MachineInput& input) {
-    const std::string now = nowText();
-    const auto rows =
-        sql_.query("INSERT INTO machine (title, description, inventory, workshop_id, at_create, at_update)"
-                   " VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
-                   {input.title, input.description, input.inventory, idText(input.workshopId), now, now});
-    return idFrom(rows.at(0).at(0));
+    return recordedAddition(RecordKind::Machine, [&] {
+        const std::string now = nowText();
+        const auto rows =
+            sql_.query("INSERT INTO machine (title, description, inventory, workshop_id, at_create, at_update)"
+                       " VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
+                       {input.title, input.description, input.inventory, idText(input.workshopId), now, now});
+        return idFrom(rows.at(0).at(0));
+    });
 }
 
 bool JournalStore::updateMachine(RecordId id, const MachineInput& input) {
-    return !sql_.query(
-                    "UPDATE machine SET title = ?, description = ?, inventory = ?, workshop_id = ?, at_update = ?"
-                    " WHERE id = ? RETURNING id",
-                    {input.title, input.description, input.inventory, idText(input.workshopId), nowText(), idText(id)})
-                .empty();
+    return recordedChange(RecordKind::Machine, id, [&] {
+        return !sql_.query(
+                        "UPDATE machine SET title = ?, description = ?, inventory = ?, workshop_id = ?, at_update = ?"
+                        " WHERE id = ? RETURNING id",
+                        {input.title, input.description, input.inventory, idText(input.workshopId), nowText(),
+                         idText(id)})
+                    .empty();
+    });
 }
 
 RemoveResult JournalStore::removeMachine(RecordId id) {
-    return remove("machine", "SELECT 1 FROM service WHERE machine_id = ? LIMIT 1", id);
+    return recordedChange(RecordKind::Machine, id,
+                          [&] { return remove("machine", "SELECT 1 FROM service WHERE machine_id = ? LIMIT 1", id); });
 }
 
 std::vector<Workshop> JournalStore::workshops(SortOrder<WorkshopColumn> order,
@@ -481,22 +513,28 @@ bool JournalStore::hasWorkshop(RecordId id) {
 }
 
 RecordId JournalStore::addWorkshop(const WorkshopInput& input) {
-    const std::string now = nowText();
-    const auto rows = sql_.query("INSERT INTO workshop (title, description, at_construct, at_create, at_update)"
-                                 " VALUES (?, ?, ?, ?, ?) RETURNING id",
-                                 {input.title, input.description, toIso(input.constructed), now, now});
-    return idFrom(rows.at(0).at(0));
+    return recordedAddition(RecordKind::Workshop, [&] {
+        const std::string now = nowText();
+        const auto rows = sql_.query("INSERT INTO workshop (title, description, at_construct, at_create, at_update)"
+                                     " VALUES (?, ?, ?, ?, ?) RETURNING id",
+                                     {input.title, input.description, toIso(input.constructed), now, now});
+        return idFrom(rows.at(0).at(0));
+    });
 }
 
 bool JournalStore::updateWorkshop(RecordId id, const WorkshopInput& input) {
-    return !sql_.query("UPDATE workshop SET title = ?, description = ?, at_construct = ?, at_update = ?"
-                       " WHERE id = ? RETURNING id",
-                       {input.title, input.description, toIso(input.constructed), nowText(), idText(id)})
-                .empty();
+    return recordedChange(RecordKind::Workshop, id, [&] {
+        return !sql_.query("UPDATE workshop SET title = ?, description = ?, at_construct = ?, at_update = ?"
+                           " WHERE id = ? RETURNING id",
+                           {input.title, input.description, toIso(input.constructed), nowText(), idText(id)})
+                    .empty();
+    });
 }
 
 RemoveResult JournalStore::removeWorkshop(RecordId id) {
-    return remove("workshop", "SELECT 1 FROM machine WHERE workshop_id = ? LIMIT 1", id);
+    return recordedChange(RecordKind::Workshop, id, [&] {
+        return remove("workshop", "SELECT 1 FROM machine WHERE workshop_id = ? LIMIT 1", id);
+    });
 }
 
 std::vector<Repairman> JournalStore::repairmen(SortOrder<RepairmanColumn> order,
@@ -526,22 +564,29 @@ bool JournalStore::hasRepairman(RecordId id) {
 }
 
 RecordId JournalStore::addRepairman(const RepairmanInput& input) {
-    const std::string now = nowText();
-    const auto rows = sql_.query("INSERT INTO repairman (surname, name, patronymic, profession, at_create, at_update)"
-                                 " VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
-                                 {input.surname, input.name, input.patronymic, input.profession, now, now});
-    return idFrom(rows.at(0).at(0));
+    return recordedAddition(RecordKind::Repairman, [&] {
+        const std::string now = nowText();
+        const auto rows =
+            sql_.query("INSERT INTO repairman (surname, name, patronymic, profession, at_create, at_update)"
+                       " VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
+                       {input.surname, input.name, input.patronymic, input.profession, now, now});
+        return idFrom(rows.at(0).at(0));
+    });
 }
 
 bool JournalStore::updateRepairman(RecordId id, const RepairmanInput& input) {
-    return !sql_.query("UPDATE repairman SET surname = ?, name = ?, patronymic = ?, profession = ?, at_update = ?"
-                       " WHERE id = ? RETURNING id",
-                       {input.surname, input.name, input.patronymic, input.profession, nowText(), idText(id)})
-                .empty();
+    return recordedChange(RecordKind::Repairman, id, [&] {
+        return !sql_.query("UPDATE repairman SET surname = ?, name = ?, patronymic = ?, profession = ?, at_update = ?"
+                           " WHERE id = ? RETURNING id",
+                           {input.surname, input.name, input.patronymic, input.profession, nowText(), idText(id)})
+                    .empty();
+    });
 }
 
 RemoveResult JournalStore::removeRepairman(RecordId id) {
-    return remove("repairman", "SELECT 1 FROM service_repairman WHERE repairman_id = ? LIMIT 1", id);
+    return recordedChange(RecordKind::Repairman, id, [&] {
+        return remove("repairman", "SELECT 1 FROM service_repairman WHERE repairman_id = ? LIMIT 1", id);
+    });
 }
 
 } // namespace journal::storage

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/RecordedChange.h"
 #include "storage/Records.h"
 #include "storage/ServiceRow.h"
 #include "storage/SqlConnection.h"
@@ -27,10 +28,13 @@ struct MachineRow {
 
 // The journal's records on one SQL session; the caller owns the transaction.
 // A search text matches any text column of the kind as a case-insensitive substring.
+// Each change is recorded in the history under `origin`; a store without one only reads, or its changes are recorded
+// by the database's triggers as made beside the server.
 class JournalStore {
 public:
-    explicit JournalStore(SqlConnection& sql)
-        : sql_(sql) {}
+    explicit JournalStore(SqlConnection& sql, std::optional<ChangeOrigin> origin = std::nullopt)
+        : sql_(sql)
+        , origin_(std::move(origin)) {}
 
     // The whole journal row by row in the order of the record numbers, without holding it: it may have hundreds of
     // thousands of records. Other orders are sorted by whoever holds the rows: both engines sort whole rows of
@@ -73,8 +77,13 @@ private:
     bool exists(std::string_view sql, RecordId id);
     RemoveResult remove(std::string_view table, std::string_view usedBy, RecordId id);
     void storeServiceRepairmen(RecordId serviceId, const std::vector<RecordId>& repairmanIds);
+    template <typename Add>
+    RecordId recordedAddition(RecordKind kind, Add add);
+    template <typename Change>
+    auto recordedChange(RecordKind kind, RecordId id, Change change);
 
     SqlConnection& sql_;
+    std::optional<ChangeOrigin> origin_;
 };
 
 } // namespace journal::storage

@@ -1,5 +1,6 @@
 #include "storage/Schema.h"
 
+#include "storage/HistorySchema.h"
 #include "storage/ServiceRow.h"
 #include "storage/Transaction.h"
 
@@ -233,11 +234,13 @@ std::string migrationScript(int version, SqlDialect dialect) {
         return journalStateV3(dialect);
     case 4:
         return journalLogV4(dialect);
+    case 5:
+        return historyScript(dialect);
     }
     return {};
 }
 
-constexpr int latestVersion = 4;
+constexpr int latestVersion = 5;
 
 } // namespace
 

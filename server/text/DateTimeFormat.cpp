@@ -100,18 +100,36 @@ DateTime currentUtc() {
     return fromTm(tm);
 }
 
-DateTime utcToLocal(const DateTime& utc) {
+namespace {
+
+std::tm toTm(const DateTime& value) {
     std::tm tm{};
-    tm.tm_year = utc.date.year - 1900;
-    tm.tm_mon = utc.date.month - 1;
-    tm.tm_mday = utc.date.day;
-    tm.tm_hour = utc.time.hour;
-    tm.tm_min = utc.time.minute;
-    tm.tm_sec = utc.time.second;
+    tm.tm_year = value.date.year - 1900;
+    tm.tm_mon = value.date.month - 1;
+    tm.tm_mday = value.date.day;
+    tm.tm_hour = value.time.hour;
+    tm.tm_min = value.time.minute;
+    tm.tm_sec = value.time.second;
+    return tm;
+}
+
+} // namespace
+
+DateTime utcToLocal(const DateTime& utc) {
+    std::tm tm = toTm(utc);
     const std::time_t moment = timegm(&tm);
     std::tm local{};
     localtime_r(&moment, &local);
     return fromTm(local);
+}
+
+DateTime localToUtc(const DateTime& local) {
+    std::tm tm = toTm(local);
+    tm.tm_isdst = -1;
+    const std::time_t moment = std::mktime(&tm);
+    std::tm utc{};
+    gmtime_r(&moment, &utc);
+    return fromTm(utc);
 }
 
 std::string toIso(const Date& date) {

@@ -37,6 +37,8 @@ std::optional<DateTime> dateTimeFromIso(std::string_view text);
 DateTime currentUtc();
 // The server's local wall time of a UTC moment.
 DateTime utcToLocal(const DateTime& utc);
+// The UTC moment of the server's local wall time.
+DateTime localToUtc(const DateTime& local);
 
 // A Qt-style pattern (d dd M MM yy yyyy H HH h hh m mm s ss AP ap A a, 'quoted text', other characters literal).
 // A date pattern holds only day, month and year; a time pattern only hour, minute, second and AM/PM.
