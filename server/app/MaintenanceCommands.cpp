@@ -1,5 +1,7 @@
 #include "app/MaintenanceCommands.h"
 
+#include "history/HistoryReport.h"
+#include "history/Undo.h"
 #include "maintenance/Backup.h"
 #include "maintenance/CsvWriter.h"
 #include "maintenance/DatabaseLock.h"
@@ -9,9 +11,11 @@
 #include "maintenance/SqliteFile.h"
 #include "maintenance/XlsxWriter.h"
 #include "storage/ConnectionPool.h"
+#include "storage/Transaction.h"
 
 #include <charconv>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -26,59 +30,144 @@ Date parseDate(const ServerFormats& formats, const std::string& option, const st
     return *date;
 }
 
+storage::RecordId positiveNumber(const std::string& option, const std::string& text, const std::string& what) {
+    long long number = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), number).ptr != text.data() + text.size() ||
+        text.empty() || number <= 0)
+        throw std::invalid_argument(option + " takes " + what + ", not " + text);
+    return number;
+}
+
 maintenance::ExportPeriod exportPeriod(const ServerOptions& options, const ServerFormats& formats) {
-    const ExportOptions& exported = options.exportOptions;
+    const ReportOptions& exported = options.report;
     maintenance::ExportPeriod period{parseDate(formats, "--from", exported.from, options.dateFormat),
                                      parseDate(formats, "--to", exported.to, options.dateFormat), std::nullopt};
     if (period.to < period.from)
         throw std::invalid_argument("--to " + exported.to + " is before --from " + exported.from);
-    if (exported.machine) {
-        storage::RecordId id = 0;
-        const std::string& text = *exported.machine;
-        if (std::from_chars(text.data(), text.data() + text.size(), id).ptr != text.data() + text.size() || id <= 0)
-            throw std::invalid_argument("--machine takes the id of a machine, not " + text);
-        period.machine = id;
-    }
+    if (exported.machine)
+        period.machine = positiveNumber("--machine", *exported.machine, "the id of a machine");
     return period;
 }
 
-void writeReport(const std::vector<maintenance::Sheet>& sheets, const ExportOptions& exported) {
-    if (!exported.output) {
-        maintenance::writeCsv(sheets, std::cout);
+// Writes with `write` to standard output, or to the file of --output, which gets its name only when complete.
+void writeOutput(const ReportOptions& report, const std::function<void(std::ostream&)>& write) {
+    if (!report.output) {
+        write(std::cout);
         std::cout.flush();
         if (!std::cout)
-            throw std::runtime_error("cannot write the export to standard output");
+            throw std::runtime_error("cannot write to standard output");
         return;
     }
-    maintenance::PendingFile file(*exported.output);
-    if (exported.format == "xlsx") {
-        maintenance::writeXlsx(sheets, file.path());
-    } else {
-        std::ofstream out(file.path(), std::ios::binary);
-        maintenance::writeCsv(sheets, out);
-        out.close();
-        if (!out)
-            throw std::runtime_error("cannot write " + file.path().string());
-    }
+    maintenance::PendingFile file(*report.output);
+    std::ofstream out(file.path(), std::ios::binary);
+    write(out);
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + file.path().string());
     file.publish();
 }
 
-int exportJournal(const ServerOptions& options) {
-    const ServerFormats formats(options.dateFormat, options.timeFormat);
-    const maintenance::ExportPeriod period = exportPeriod(options, formats);
-    // Opening a missing SQLite file would make an empty journal and export nothing from it.
-    std::optional<maintenance::DatabaseLock> lock;
+void writeReport(const std::vector<maintenance::Sheet>& sheets, const ReportOptions& exported) {
+    if (exported.format == "xlsx") {
+        maintenance::PendingFile file(*exported.output);
+        maintenance::writeXlsx(sheets, file.path());
+        file.publish();
+        return;
+    }
+    writeOutput(exported, [&sheets](std::ostream& out) { maintenance::writeCsv(sheets, out); });
+}
+
+// Opening a missing SQLite file would make an empty journal; a command beside serving works on one that exists,
+// and holds it so that no restore replaces it meanwhile.
+void lockExistingDatabase(const ServerOptions& options, std::optional<maintenance::DatabaseLock>& lock) {
     if (const auto path = maintenance::sqlitePath(options.database)) {
         if (!std::filesystem::is_regular_file(*path))
             throw std::runtime_error("there is no database " + path->string());
         lock.emplace(*path, maintenance::DatabaseLock::Use::Sharing);
     }
+}
+
+int exportJournal(const ServerOptions& options) {
+    const ServerFormats formats(options.dateFormat, options.timeFormat);
+    const maintenance::ExportPeriod period = exportPeriod(options, formats);
+    std::optional<maintenance::DatabaseLock> lock;
+    lockExistingDatabase(options, lock);
     const auto database = storage::openDatabase(options.database);
     const auto journal = maintenance::readJournal(*database->acquire(), period);
-    writeReport(maintenance::journalReport(journal, formats), options.exportOptions);
+    writeReport(maintenance::journalReport(journal, formats), options.report);
     std::cerr << "exported " << journal.repairs.size() << " journal records of " << journal.machines.size()
-              << " machines" << (options.exportOptions.output ? " to " + options.exportOptions.output->string() : "")
-              << std::endl;
+              << " machines" << (options.report.output ? " to " + options.report.output->string() : "") << std::endl;
+    return 0;
+}
+
+history::HistoryFilter historyFilter(const ServerOptions& options, const ServerFormats& formats) {
+    const ReportOptions& report = options.report;
+    history::HistoryFilter filter;
+    if (!report.from.empty())
+        filter.from = localToUtc({parseDate(formats, "--from", report.from, options.dateFormat), {0, 0, 0}});
+    if (!report.to.empty())
+        filter.to = localToUtc({parseDate(formats, "--to", report.to, options.dateFormat), {23, 59, 59}});
+    if (filter.from && filter.to && *filter.to < *filter.from)
+        throw std::invalid_argument("--to " + report.to + " is before --from " + report.from);
+    filter.kind = report.kind;
+    if (report.id)
+        filter.id = positiveNumber("--id", *report.id, "the id of a record");
+    return filter;
+}
+
+int pruneHistory(const ServerOptions& options, const ServerFormats& formats) {
+    const std::string& text = *options.report.pruneBefore;
+    const DateTime before = localToUtc({parseDate(formats, "--prune-before", text, options.dateFormat), {0, 0, 0}});
+    std::optional<maintenance::DatabaseLock> lock;
+    lockExistingDatabase(options, lock);
+    const auto database = storage::openDatabase(options.database);
+    storage::Transaction transaction(*database, true);
+    const long long deleted = history::pruneHistory(transaction.sql(), before);
+    transaction.commit();
+    std::cerr << "deleted " << deleted << " changes from the history before " << text << std::endl;
+    return 0;
+}
+
+int listHistory(const ServerOptions& options) {
+    const ServerFormats formats(options.dateFormat, options.timeFormat);
+    if (options.report.pruneBefore)
+        return pruneHistory(options, formats);
+    history::HistoryFilter filter = historyFilter(options, formats);
+    std::optional<maintenance::DatabaseLock> lock;
+    lockExistingDatabase(options, lock);
+    const auto database = storage::openDatabase(options.database);
+    storage::Transaction transaction(*database, false);
+    const history::HistoryReport report(transaction.sql(), std::move(filter), formats);
+    if (options.report.format == "csv") {
+        const std::vector<maintenance::Sheet> sheets{report.sheet()};
+        writeOutput(options.report, [&sheets](std::ostream& out) { maintenance::writeCsv(sheets, out); });
+    } else {
+        writeOutput(options.report, [&report](std::ostream& out) { report.writeText(out); });
+    }
+    transaction.commit();
+    return 0;
+}
+
+// Exit 1 when refused: the message says why, and which change stands in the way.
+int undo(const ServerOptions& options) {
+    const long long number = positiveNumber("undo", options.change, "the number of a change");
+    std::optional<maintenance::DatabaseLock> lock;
+    lockExistingDatabase(options, lock);
+    const auto database = storage::openDatabase(options.database);
+    storage::Transaction transaction(*database, true);
+    std::string undone;
+    try {
+        undone = history::undoChange(transaction.sql(), number);
+    } catch (const history::UndoRefused& refusal) {
+        std::cerr << refusal.what() << std::endl;
+        return 1;
+    }
+    if (options.dryRun) {
+        std::cout << "Можно отменить " << undone << "; ничего не изменено (--dry-run)." << std::endl;
+        return 0;
+    }
+    transaction.commit();
+    std::cout << "Отменено " << undone << "." << std::endl;
     return 0;
 }
 
@@ -94,6 +183,10 @@ int runMaintenanceCommand(const ServerOptions& options) {
         return 0;
     case Command::Export:
         return exportJournal(options);
+    case Command::History:
+        return listHistory(options);
+    case Command::Undo:
+        return undo(options);
     case Command::Serve:
         break;
     }

@@ -61,6 +61,10 @@ std::optional<Command> commandNamed(std::string_view word) {
         return Command::Restore;
     if (word == "export")
         return Command::Export;
+    if (word == "history")
+        return Command::History;
+    if (word == "undo")
+        return Command::Undo;
     return std::nullopt;
 }
 
@@ -72,6 +76,10 @@ std::string commandName(Command command) {
         return "restore";
     case Command::Export:
         return "export";
+    case Command::History:
+        return "history";
+    case Command::Undo:
+        return "undo";
     case Command::Serve:
         break;
     }
@@ -93,8 +101,26 @@ void checkBelongs(const std::string& name, Command command) {
     if (command != Command::Serve &&
         isOneOf(name, {"--listen", "--cert", "--cert-key", "--key", "--key-file", "--demo", "--compression"}))
         throw std::invalid_argument(name + " is an option of the server, not of " + commandName(command));
-    if (command != Command::Export && isOneOf(name, {"--from", "--to", "--machine", "--format", "--output"}))
+    const bool reports = command == Command::Export || command == Command::History;
+    if (!reports && isOneOf(name, {"--from", "--to", "--format", "--output"}))
+        throw std::invalid_argument(name + " is an option of export and history, not of " + commandName(command));
+    if (command != Command::Export && name == "--machine")
         throw std::invalid_argument(name + " is an option of export, not of " + commandName(command));
+    if (command != Command::History && isOneOf(name, {"--kind", "--id", "--prune-before"}))
+        throw std::invalid_argument(name + " is an option of history, not of " + commandName(command));
+    if (command != Command::Undo && name == "--dry-run")
+        throw std::invalid_argument(name + " is an option of undo, not of " + commandName(command));
+}
+
+void checkHistory(const ReportOptions& report) {
+    if (report.format != "text" && report.format != "csv")
+        throw std::invalid_argument("--format is text or csv");
+    if (report.kind && !isOneOf(*report.kind, {"service", "machine", "workshop", "repairman"}))
+        throw std::invalid_argument("--kind is service, machine, workshop or repairman");
+    if (report.id && !report.kind)
+        throw std::invalid_argument("--id needs --kind: ids are numbered apart for each kind");
+    if (report.pruneBefore && (!report.from.empty() || !report.to.empty() || report.kind || report.output))
+        throw std::invalid_argument("--prune-before goes alone: it deletes history, it does not list it");
 }
 
 void checkComplete(const ServerOptions& options) {
@@ -102,9 +128,13 @@ void checkComplete(const ServerOptions& options) {
         throw std::invalid_argument("backup needs the FILE to write");
     if (options.command == Command::Restore && options.file.empty())
         throw std::invalid_argument("restore needs the backup FILE to put in place");
+    if (options.command == Command::Undo && options.change.empty())
+        throw std::invalid_argument("undo needs the number of the CHANGE, as history lists it");
+    if (options.command == Command::History)
+        checkHistory(options.report);
     if (options.command != Command::Export)
         return;
-    const ExportOptions& exported = options.exportOptions;
+    const ReportOptions& exported = options.report;
     if (exported.from.empty() || exported.to.empty())
         throw std::invalid_argument("export needs --from DATE and --to DATE");
     if (exported.format != "csv" && exported.format != "xlsx")
@@ -182,6 +212,10 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
     for (std::size_t i = first; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         if (!name.starts_with("-")) {
+            if (options.command == Command::Undo && options.change.empty()) {
+                options.change = name;
+                continue;
+            }
             if ((options.command != Command::Backup && options.command != Command::Restore) || !options.file.empty())
                 throw std::invalid_argument("unexpected argument " + name);
             options.file = name;
@@ -225,15 +259,23 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
         else if (name == "--time-format")
             options.timeFormat = value();
         else if (name == "--from")
-            options.exportOptions.from = value();
+            options.report.from = value();
         else if (name == "--to")
-            options.exportOptions.to = value();
+            options.report.to = value();
         else if (name == "--machine")
-            options.exportOptions.machine = value();
+            options.report.machine = value();
+        else if (name == "--kind")
+            options.report.kind = value();
+        else if (name == "--id")
+            options.report.id = value();
+        else if (name == "--prune-before")
+            options.report.pruneBefore = value();
         else if (name == "--format")
-            options.exportOptions.format = value();
+            options.report.format = value();
         else if (name == "--output")
-            options.exportOptions.output = value();
+            options.report.output = value();
+        else if (name == "--dry-run")
+            options.dryRun = true;
         else
             throw std::invalid_argument("unknown option " + name);
     }
@@ -243,6 +285,8 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
         throw std::invalid_argument("--key and --key-file exclude each other");
     if (key && key->empty())
         throw std::invalid_argument("--key must not be empty");
+    if (options.report.format.empty())
+        options.report.format = options.command == Command::History ? "text" : "csv";
     if (key)
         options.accessKey = *key;
     if (keyFile)

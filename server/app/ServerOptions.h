@@ -8,20 +8,26 @@
 namespace journal::app {
 
 // What the program is asked to do: serve the journal (no command word) or one of the commands beside serving.
-enum class Command { Serve, Backup, Restore, Export };
+enum class Command { Serve, Backup, Restore, Export, History, Undo };
 
-struct ExportOptions {
-    std::string from; // in the date format, as typed
+// The options of the commands that write a report: export and history.
+struct ReportOptions {
+    std::string from; // in the date format, as typed; history: empty for no bound
     std::string to;
-    std::optional<std::string> machine;
-    std::string format = "csv";
+    std::optional<std::string> machine;     // export
+    std::optional<std::string> kind;        // history
+    std::optional<std::string> id;          // history
+    std::optional<std::string> pruneBefore; // history: delete the history before this date instead
+    std::string format;                     // empty: the command's default
     std::optional<std::filesystem::path> output;
 };
 
 struct ServerOptions {
     Command command = Command::Serve;
     std::filesystem::path file; // backup: the copy to write; restore: the backup to put in place
-    ExportOptions exportOptions;
+    ReportOptions report;
+    std::string change; // undo: the number of the change, as typed
+    bool dryRun = false;
     std::string host = "127.0.0.1";
     int port = 8443;
     std::filesystem::path dataDirectory;
