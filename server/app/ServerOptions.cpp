@@ -150,9 +150,14 @@ std::string usage() {
   or:  journal-server backup [options] FILE
   or:  journal-server restore [options] FILE
   or:  journal-server export --from DATE --to DATE [--machine ID] [--format csv|xlsx] [--output FILE] [options]
+  or:  journal-server history [--from DATE] [--to DATE] [--kind KIND] [--id ID] [--format text|csv]
+                              [--output FILE] [options]
+  or:  journal-server history --prune-before DATE [options]
+  or:  journal-server undo CHANGE [--dry-run] [options]
 
 The repair journal server: answers the journal client over HTTPS at https://HOST:PORT/api/index.
-With a command word it backs up, restores or exports the journal instead, and then exits; the commands take
+With a command word it backs up, restores, exports, lists the history or undoes a change instead, and then exits;
+the commands take
 --database, --data-dir, --date-format and --time-format as the server does.
 
 Options:
@@ -196,6 +201,31 @@ Commands:
                           downtime follows after an empty line. xlsx: the sheets Журнал and Простой по оборудованию,
                           hours as numbers; needs --output
     --output FILE         write to FILE, replaced only when complete (default: standard output)
+  history                 every change of the journal, machines, workshops and repairmen, oldest first: its number,
+                          time (the server's local time), the client's address ("—" for none), what happened
+                          ("добавлена запись журнала №5", "изменено оборудование №7", "удалён работник №3", ...),
+                          kind, id and the content: for an edit each changed field as «old» → «new». Changes made
+                          beside the server with sqlite3 or psql are listed too, marked "(напрямую в базе)" --from DATE
+               only changes from this day
+               on(the server's local days, in the date form) --to DATE only changes up to this day,
+                  included-- kind KIND only changes of service(journal records), machine,
+                  workshop or repairman-- id ID only changes of the record with this id;
+                  needs-- kind-- format text | csv text(default)
+                  : a line a change.csv
+                  : the export's form (UTF-8 with a byte order mark, ';', CRLF),
+           a row a change-- output FILE write to FILE,
+           replaced only when complete(default
+                                       : standard output)-- prune -
+               before DATE delete the history of changes made before this day instead; the pruning is itself
+                          listed afterwards
+  undo CHANGE             take back the change numbered CHANGE in the history while servers go on serving: an
+                          added record is deleted, an edited one gets its content from before the edit back, a
+                          deleted one comes back under its old id with its crew. Refused, with the reason and the
+                          change in the way, when the record changed again since (undo that change first), when an
+                          added record is referred to since, or when a record that a deleted or edited one refers to
+                          has been deleted since. The undo is itself a change in the history and can be undone.
+                          Exit status 0 done, 1 refused or failed, 2 wrong options
+    --dry-run             say whether the change can be undone, and change nothing
 )";
 }
 
