@@ -5,6 +5,7 @@
 #include "storage/RecordedChange.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace journal::history {
 namespace {
@@ -182,6 +183,25 @@ private:
     std::string refusal_;
 };
 
+// The first later change of the record that still stands: a change undone since, together with its undo, left the
+// record as it was, so that changes are undone one after the other, the latest first.
+std::optional<long long> laterChange(SqlConnection& sql, const HistoryEntry& entry) {
+    std::vector<std::pair<long long, std::optional<long long>>> later; // number, the change it undoes
+    sql.visitRows("SELECT number, undoes FROM history WHERE kind = ? AND record_id = ? AND number > ? ORDER BY number",
+                  {entry.kind, idText(entry.recordId), std::to_string(entry.number)},
+                  [&later](std::span<const storage::SqlCell> row) {
+                      later.emplace_back(std::stoll(std::string(row[0].value_or("0"))),
+                                         row[1] ? std::optional(std::stoll(std::string(*row[1]))) : std::nullopt);
+                  });
+    std::set<long long> standing;
+    for (const auto& [number, undoes] : later) {
+        if (undoes && standing.erase(*undoes) == 1)
+            continue;
+        standing.insert(number);
+    }
+    return standing.empty() ? std::nullopt : std::optional(*standing.begin());
+}
+
 } // namespace
 
 std::string undoChange(SqlConnection& sql, long long number) {
@@ -192,11 +212,9 @@ std::string undoChange(SqlConnection& sql, long long number) {
     const auto kind = storage::kindNamed(entry->kind);
     if (!kind || entry->command == pruneCommand || entry->command == "direct_truncate")
         reverter.refuse("такое изменение не отменяется");
-    const auto later = sql.query("SELECT MIN(number) FROM history WHERE kind = ? AND record_id = ? AND number > ?",
-                                 {entry->kind, idText(entry->recordId), std::to_string(number)});
-    if (!later.empty() && later.front().at(0)) {
-        const std::string laterNumber = *later.front().at(0);
-        const auto laterEntry = historyEntry(sql, std::stoll(laterNumber));
+    if (const auto later = laterChange(sql, *entry)) {
+        const auto laterEntry = historyEntry(sql, *later);
+        const std::string laterNumber = std::to_string(*later);
         if (laterEntry->undoes == number)
             reverter.refuse("оно уже отменено изменением №" + laterNumber);
         reverter.refuse("после него запись изменена ещё раз изменением №" + laterNumber + " (" +
