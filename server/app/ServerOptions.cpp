@@ -205,18 +205,15 @@ Commands:
                           time (the server's local time), the client's address ("—" for none), what happened
                           ("добавлена запись журнала №5", "изменено оборудование №7", "удалён работник №3", ...),
                           kind, id and the content: for an edit each changed field as «old» → «new». Changes made
-                          beside the server with sqlite3 or psql are listed too, marked "(напрямую в базе)" --from DATE
-               only changes from this day
-               on(the server's local days, in the date form) --to DATE only changes up to this day,
-                  included-- kind KIND only changes of service(journal records), machine,
-                  workshop or repairman-- id ID only changes of the record with this id;
-                  needs-- kind-- format text | csv text(default)
-                  : a line a change.csv
-                  : the export's form (UTF-8 with a byte order mark, ';', CRLF),
-           a row a change-- output FILE write to FILE,
-           replaced only when complete(default
-                                       : standard output)-- prune -
-               before DATE delete the history of changes made before this day instead; the pruning is itself
+                          beside the server with sqlite3 or psql are listed too, marked «напрямую в базе»
+    --from DATE           only changes from this day on (the server's local days, in the date form)
+    --to DATE             only changes up to this day, included
+    --kind KIND           only changes of service (journal records), machine, workshop or repairman
+    --id ID               only changes of the record with this id; needs --kind
+    --format text|csv     text (default): a line a change. csv: the export's form (UTF-8 with a byte order mark,
+                          ';', CRLF), a row a change
+    --output FILE         write to FILE, replaced only when complete (default: standard output)
+    --prune-before DATE   delete the history of changes made before this day instead; the pruning is itself
                           listed afterwards
   undo CHANGE             take back the change numbered CHANGE in the history while servers go on serving: an
                           added record is deleted, an edited one gets its content from before the edit back, a
