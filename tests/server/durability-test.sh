@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # durability-test.sh SERVER sqlite|postgresql: writers stream saves into the real server; it is killed with SIGKILL
-# in the middle, started again on the same database, and every save it acknowledged must be there. A few rounds.
+# in the middle, started again on the same database, and every save it acknowledged must be there, with exactly one
+# entry in the history for each record saved. A few rounds.
 set -euo pipefail
 server=$1
 kind=$2
@@ -59,6 +60,14 @@ for round in $(seq "$rounds"); do
   missing=$(sort "$work/acked" | comm -23 - "$work/found")
   if [ -n "$missing" ]; then
     echo "round $round: acknowledged saves missing after SIGKILL:" $missing
+    exit 1
+  fi
+  "$server" history --database "$location" --kind service >"$work/history"
+  grep -o 'добавлена запись журнала №[0-9]*: .*описание: «r[0-9]*-w[0-9]*-[0-9]*»' "$work/history" |
+    sed 's/.*«\(.*\)»/\1/' | sort >"$work/recorded"
+  if ! cmp -s "$work/recorded" "$work/found"; then
+    echo "round $round: the history's saves are not the saved records:"
+    diff "$work/recorded" "$work/found" | head
     exit 1
   fi
   echo "$kind round $round: killed after $acked acknowledged saves; all $(wc -l <"$work/acked") found again" \

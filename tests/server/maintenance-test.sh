@@ -75,6 +75,7 @@ if [ "$kind" = postgresql ]; then
   # Listed into a file: grep -q stops reading at the first match, and pipefail would count pg_restore's broken pipe.
   pg_restore --list "$work/backups/journal.backup" >"$work/listing"
   grep -q "TABLE $schema service" "$work/listing" || fail "the dump lacks the journal"
+  grep -q "TABLE $schema history" "$work/listing" || fail "the dump lacks the history"
   "$server" restore "$work/backups/journal.backup" --database "$location" 2>"$work/restore.err" &&
     fail "a PostgreSQL restore was reported as done"
   grep -q 'pg_restore' "$work/restore.err" || fail "the refusal does not name pg_restore: $(cat "$work/restore.err")"
@@ -112,6 +113,13 @@ replaced=$(echo "$work"/journal.sqlite3.replaced-*)
 start_server "$work/server" --data-dir "$work/data" --database "$location"
 [ "$(post_command '{"command":"all_service"}' | grep -o '"Description":"w[0-9]*-[0-9]*"' | wc -l)" = "$in_backup" ] ||
   fail "the restored journal is not the backup"
+# The history came back with it: the replaced database's history up to the backup.
+"$server" history --database "$location" >"$work/restored-history"
+"$server" history --database "sqlite:$replaced" >"$work/replaced-history"
+head -n "$(wc -l <"$work/restored-history")" "$work/replaced-history" | cmp -s - "$work/restored-history" ||
+  fail "the restored history is not the one of the backup"
+[ "$(grep -c 'добавлена запись журнала' "$work/restored-history")" = "$in_backup" ] ||
+  fail "the restored history has not one addition a record"
 kill -TERM "$pid"
 wait "$pid"
 pid=""
@@ -140,7 +148,7 @@ export --database $location --from 01.03.2024 --to 31.03.2024 --format ods|--for
 export --database sqlite:$work/missing.sqlite3 --from 01.03.2024 --to 31.03.2024|there is no database
 backup --database $location|backup needs the FILE to write
 backup --database $location --listen 127.0.0.1:1 $work/b|--listen is an option of the server, not of backup
-restore --database $location --from 01.03.2024 $work/b|--from is an option of export, not of restore
+restore --database $location --from 01.03.2024 $work/b|--from is an option of export and history, not of restore
 restore --database $location $work/b $work/c|unexpected argument $work/c
 CASES
 [ ! -e "$work/missing.sqlite3" ] || fail "an export made a database"
