@@ -205,7 +205,7 @@ Commands:
                           time (the server's local time), the client's address ("—" for none), what happened
                           ("добавлена запись журнала №5", "изменено оборудование №7", "удалён работник №3", ...),
                           kind, id and the content: for an edit each changed field as «old» → «new». Changes made
-                          beside the server with sqlite3 or psql are listed too, marked «напрямую в базе»
+                          beside the server with sqlite3 or psql are listed too, marked (напрямую в базе)
     --from DATE           only changes from this day on (the server's local days, in the date form)
     --to DATE             only changes up to this day, included
     --kind KIND           only changes of service (journal records), machine, workshop or repairman
