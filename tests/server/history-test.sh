@@ -11,10 +11,6 @@ schema=""
 source "$(dirname "$0")/server-process.sh"
 trap clean_up EXIT
 ca=$work/data/tls/ca.pem
-fail() {
-  echo "$*"
-  exit 1
-}
 
 use_database "$kind" history
 start_server "$work/server" --data-dir "$work/data" --database "$location"

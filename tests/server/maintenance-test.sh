@@ -13,10 +13,6 @@ schema=""
 source "$(dirname "$0")/server-process.sh"
 trap clean_up EXIT
 ca=$work/data/tls/ca.pem
-fail() {
-  echo "$*"
-  exit 1
-}
 
 "$server" --help >"$work/help"
 for word in 'backup \[options\] FILE' 'restore \[options\] FILE' 'export --from DATE --to DATE' '--format csv|xlsx'; do

@@ -63,3 +63,9 @@ clean_up() {
   [ -n "$schema" ] && psql "$base" -qc "DROP SCHEMA $schema CASCADE" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
+
+# fail MESSAGE: ends the test with MESSAGE.
+fail() {
+  echo "$*"
+  exit 1
+}
