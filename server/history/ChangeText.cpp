@@ -7,18 +7,20 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A kind's name in Russian and the endings of its participles, which agree with its gender.
+// A kind's name in Russian and the participles that agree with its gender.
 struct KindWords {
     std::string_view kind;
-    std::string_view noun;   // "запись журнала"
-    std::string_view ending; // "а" for "добавлена", "о", "" for masculine
+    std::string_view noun; // "запись журнала"
+    std::string_view added;
+    std::string_view edited;
+    std::string_view deleted;
 };
 
 constexpr KindWords kindWords[] = {
-    {"service", "запись журнала", "а"},
-    {"machine", "оборудование", "о"},
-    {"workshop", "цех", ""},
-    {"repairman", "работник", ""},
+    {"service", "запись журнала", "добавлена", "изменена", "удалена"},
+    {"machine", "оборудование", "добавлено", "изменено", "удалено"},
+    {"workshop", "цех", "добавлен", "изменён", "удалён"},
+    {"repairman", "работник", "добавлен", "изменён", "удалён"},
 };
 
 const KindWords* wordsFor(std::string_view kind) {
@@ -92,22 +94,13 @@ std::string happened(const HistoryEntry& entry) {
         return "удалена история изменений до этого времени";
     if (words == nullptr)
         return "изменение «" + entry.kind + "»";
-    const std::string ending(words->ending);
     const std::string noun(words->noun);
     if (entry.command == "direct_truncate")
         return "удалены все: " + noun + " (очистка таблицы)";
     if (entry.command == "direct_crew")
         return "изменена бригада записи журнала №" + std::to_string(entry.recordId);
-    std::string verb = !entry.before ? "добавлен" : !entry.after ? "удалён" : "изменён";
-    if (!ending.empty()) {
-        // "удалён" loses its ё when it agrees with a feminine or neuter noun.
-        if (verb == "удалён")
-            verb = "удален";
-        if (verb == "изменён")
-            verb = "изменен";
-        verb += ending;
-    }
-    return verb + " " + noun + " №" + std::to_string(entry.recordId);
+    const std::string_view verb = !entry.before ? words->added : !entry.after ? words->deleted : words->edited;
+    return std::string(verb) + " " + noun + " №" + std::to_string(entry.recordId);
 }
 
 } // namespace

@@ -89,15 +89,16 @@ public:
     void requireExists(RecordKind kind, RecordId id) const {
         if (exists(sql_, kind, id))
             return;
-        constexpr std::pair<RecordKind, std::string_view> gone[] = {
-            {RecordKind::Service, "запись журнала №{id} с тех пор удалена"},
-            {RecordKind::Machine, "оборудование №{id} с тех пор удалено"},
-            {RecordKind::Workshop, "цех №{id} с тех пор удалён"},
-            {RecordKind::Repairman, "работник №{id} с тех пор удалён"},
-        };
-        std::string reason(gone[static_cast<int>(kind)].second);
-        reason.replace(reason.find("{id}"), 4, idText(id));
-        refuse(reason + changeNamed(sql_, kind, id, " ") + ": сначала отмените это удаление");
+        // What the history says of the deletion, e.g. "удалено оборудование №5", told the other way round.
+        HistoryEntry deletion;
+        deletion.kind = storage::kindName(kind);
+        deletion.recordId = id;
+        deletion.before = "{}";
+        const auto change = latestChange(sql_, deletion.kind, id);
+        refuse("после него " + whatHappened(deletion) +
+               (change ? " изменением №" + std::to_string(*change) + "; сначала отмените изменение №" +
+                             std::to_string(*change)
+                       : std::string()));
     }
 
     void removeAdded(RecordKind kind, RecordId id) const {

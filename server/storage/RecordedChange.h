@@ -25,7 +25,6 @@ public:
     RecordedChange(const RecordedChange&) = delete;
     RecordedChange& operator=(const RecordedChange&) = delete;
 
-    const std::optional<std::string>& before() const { return before_; }
     // Records what became of record `id`; nothing when it is as it was (not found, nothing done). Returns the
     // history's number for the change.
     std::optional<long long> finish(RecordId id);

@@ -258,10 +258,10 @@ TEST_P(History, UndoIsRefusedWithTheReasonAndTheChangeInTheWayAndChangesNothing)
          {"в цехе №" + newWorkshop + " числится оборудование №" + saw, "изменением №" + std::to_string(sawAdded)}},
         {"a deleted record whose machine is deleted since",
          recordDeleted,
-         {"оборудование №" + goneMachine + " с тех пор удалено изменением №" + std::to_string(machineDeleted)}},
+         {"после него удалено оборудование №" + goneMachine + " изменением №" + std::to_string(machineDeleted)}},
         {"a deleted record whose repairman is deleted since",
          crewedDeleted,
-         {"работник №" + lonely + " с тех пор удалён изменением №" + std::to_string(lonelyDeleted)}},
+         {"после него удалён работник №" + lonely + " изменением №" + std::to_string(lonelyDeleted)}},
         {"a change that is not in the history", 100000, {"Изменения №100000 в истории нет"}},
     };
     const json before = lists();
