@@ -51,11 +51,9 @@ constexpr int journalRecords = 100'000;
 constexpr int machineCount = 1'000;
 constexpr int workshopCount = 20;
 constexpr int repairmanCount = 50;
-// While every record is edited once. Few: each statement of a change gives PostgreSQL's one row of the journal's
-// state a new version, which it cannot prune while the transaction lasts, and every later statement walks them.
-constexpr int editsATransaction = 100;
-constexpr int operationsARun = 300; // sequential changes of one kind, timed together
-constexpr int runs = 7;             // a side, after one run not counted
+constexpr int editsATransaction = 10'000; // while every record is edited once
+constexpr int operationsARun = 300;       // sequential changes of one kind, timed together
+constexpr int runs = 7;                   // a side, after one run not counted
 constexpr int reportRuns = 3;
 constexpr int undoRepeats = 15;
 
