@@ -5,6 +5,8 @@
 namespace journal::storage {
 namespace {
 
+constexpr std::string_view serverMark = "journal_server";
+
 // UTC, in the storage form of times.
 constexpr std::string_view sqliteNow = "strftime('%Y-%m-%d %H:%M:%S', 'now')";
 constexpr std::string_view postgresNow = "to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS')";
@@ -24,8 +26,9 @@ std::string entryInsert(std::string_view now, std::string_view address, std::str
 }
 
 std::string sqliteTriggers() {
-    std::string script = "CREATE TABLE history_origin (server INTEGER NOT NULL);";
-    constexpr std::string_view silent = "NOT EXISTS (SELECT 1 FROM history_origin)";
+    std::string script;
+    const std::string silent =
+        "NOT EXISTS (SELECT 1 FROM pragma_database_list WHERE name = " + quoted(serverMark) + ")";
     // A record's deletion is recorded before it happens, while its crew is still there to be recorded with it.
     for (const RecordKind kind : recordKinds) {
         const std::string table(tableOf(kind));
@@ -58,15 +61,15 @@ std::string sqliteTriggers() {
     return script;
 }
 
-// The server marks its own changes with the transaction's setting journal.history_origin.
 std::string postgresTriggers() {
     std::string script;
     constexpr std::string_view address = "host(inet_client_addr())";
     const auto function = [&](const std::string& name, const std::string& body) {
         script += "CREATE FUNCTION " + name +
                   "() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $$ BEGIN"
-                  " IF COALESCE(current_setting('journal.history_origin', true), '') = '' THEN " +
-                  body + " END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$;";
+                  " IF COALESCE(current_setting('journal.history_origin', true), '') <> " +
+                  quoted(serverMark) + " THEN " + body +
+                  " END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$;";
     };
     for (const RecordKind kind : recordKinds) {
         const std::string table(tableOf(kind));
@@ -82,6 +85,11 @@ std::string postgresTriggers() {
                                  "CASE WHEN TG_OP <> 'INSERT' THEN " + content("OLD") + " END",
                                  "CASE WHEN TG_OP <> 'DELETE' THEN " + content("NEW") + " END") +
                      " END IF;");
+        // The record's content for the server, which asks for it by id: a function keeps its plan for the session.
+        script += "CREATE FUNCTION " + table +
+                  "_content(record_id BIGINT) RETURNS TEXT LANGUAGE plpgsql STABLE"
+                  " SET search_path FROM CURRENT AS $$ BEGIN RETURN (SELECT " +
+                  content("r") + " FROM " + table + " r WHERE r.id = record_id); END $$;";
         const std::string execute = " EXECUTE FUNCTION " + table + "_records_history();";
         script += "CREATE TRIGGER " + table + "_change_records_history AFTER INSERT OR UPDATE ON " + table +
                   " FOR EACH ROW" + execute;
@@ -110,6 +118,12 @@ std::string postgresTriggers() {
 
 } // namespace
 
+std::string serverSessionScript(SqlDialect dialect) {
+    if (dialect == SqlDialect::Sqlite)
+        return "ATTACH DATABASE ':memory:' AS " + std::string(serverMark);
+    return "SET journal.history_origin = " + quoted(serverMark);
+}
+
 std::string historyScript(SqlDialect dialect) {
     // Times are UTC; `address` is the client's, NULL for a change made beside the server with no address known;
     // `command` the protocol's command, or what else made the change. The contents are JSON (see RecordContent).
@@ -119,7 +133,6 @@ std::string historyScript(SqlDialect dialect) {
     script += R"( at TEXT NOT NULL, address TEXT, command TEXT NOT NULL, kind TEXT NOT NULL,
     record_id BIGINT NOT NULL, content_before TEXT, content_after TEXT, undoes BIGINT);
 CREATE INDEX history_record ON history (kind, record_id, number);
-CREATE INDEX history_at ON history (at);
 )";
     return script + (dialect == SqlDialect::Sqlite ? sqliteTriggers() : postgresTriggers());
 }

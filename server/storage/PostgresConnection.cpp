@@ -1,5 +1,7 @@
 #include "storage/PostgresConnection.h"
 
+#include "storage/HistorySchema.h"
+
 #include <libpq-fe.h>
 #include <memory>
 
@@ -58,7 +60,8 @@ PostgresConnection::PostgresConnection(const std::string& url)
     PQsetNoticeProcessor(
         connection_, [](void*, const char*) {}, nullptr);
     // Lists are read through cursors to their end: plan them for the whole result, not for its first rows.
-    execute("SET client_encoding = 'UTF8'; SET cursor_tuple_fraction = 1.0");
+    execute("SET client_encoding = 'UTF8'; SET cursor_tuple_fraction = 1.0; " +
+            serverSessionScript(SqlDialect::Postgres));
 }
 
 PostgresConnection::~PostgresConnection() {

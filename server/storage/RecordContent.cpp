@@ -111,14 +111,15 @@ std::string crewRowContentExpression(SqlDialect dialect, std::string_view row) {
                                                 {"repairman", repairmanName(r + ".repairman_id")}}));
 }
 
-std::optional<std::string> readContent(SqlConnection& sql, RecordKind kind, RecordId id) {
+std::string contentById(RecordKind kind, SqlDialect dialect) {
     const std::string table(tableOf(kind));
-    const auto rows =
-        sql.query("SELECT " + contentExpression(kind, sql.dialect(), "r") + " FROM " + table + " r WHERE r.id = ?",
-                  {std::to_string(id)});
-    if (rows.empty())
-        return std::nullopt;
-    return rows.front().at(0);
+    if (dialect == SqlDialect::Postgres)
+        return table + "_content(CAST(? AS BIGINT))";
+    return "(SELECT " + contentExpression(kind, dialect, "r") + " FROM " + table + " r WHERE r.id = ?)";
+}
+
+std::optional<std::string> readContent(SqlConnection& sql, RecordKind kind, RecordId id) {
+    return sql.query("SELECT " + contentById(kind, sql.dialect()), {std::to_string(id)}).at(0).at(0);
 }
 
 } // namespace journal::storage

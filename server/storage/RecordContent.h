@@ -29,6 +29,10 @@ std::string crewRowContentExpression(SqlDialect dialect, std::string_view row);
 // The columns of the kind's table besides "id", under the names its content gives them.
 std::vector<std::string_view> storedColumns(RecordKind kind);
 
+// An expression of the content of the record whose id is the one parameter `?`, NULL when there is none.
+// PostgreSQL calls the schema's function <table>_content, which keeps its plan for the session.
+std::string contentById(RecordKind kind, SqlDialect dialect);
+
 // Nullopt when there is no such record.
 std::optional<std::string> readContent(SqlConnection& sql, RecordKind kind, RecordId id);
 

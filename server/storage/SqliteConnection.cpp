@@ -1,5 +1,6 @@
 #include "storage/SqliteConnection.h"
 
+#include "storage/HistorySchema.h"
 #include "text/RussianOrder.h"
 #include "text/UnicodeText.h"
 
@@ -59,6 +60,7 @@ SqliteConnection::SqliteConnection(const std::string& path, std::chrono::millise
         // answered survives a power cut too, not only a crash of the server (NORMAL may lose the last commits).
         query("PRAGMA journal_mode = WAL", {});
         execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;");
+        execute(serverSessionScript(SqlDialect::Sqlite));
     } catch (...) {
         // A database busy or damaged beyond reading its schema: no destructor runs for a constructor that throws.
         sqlite3_close(db_);

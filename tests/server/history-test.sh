@@ -48,6 +48,14 @@ change_beside "UPDATE machine SET title = 'Пресс' WHERE id = $machine"
 history --kind machine >"$work/machine"
 grep -q "изменено оборудование №$machine (напрямую в базе): название: «Станок» → «Пресс»" "$work/machine" ||
   fail "the change beside the server is not listed as such: $(cat "$work/machine")"
+change_beside "DELETE FROM service_repairman WHERE service_id = $record"
+history --kind service --id "$record" | tail -1 >"$work/crew"
+grep -q "изменена бригада записи журнала №$record (напрямую в базе): .*работник: «Иванов»" "$work/crew" ||
+  fail "the crew changed beside the server is not listed as such: $(cat "$work/crew")"
+"$server" undo "$(sed 's/^№\([0-9]*\) .*/\1/' "$work/crew")" --database "$location" >/dev/null ||
+  fail "the crew's change beside the server was not undone"
+post_command '{"command":"all_service"}' | grep -q '"Id":"'"$record"'".*"Repairman":"Иванов' ||
+  fail "the crew is not back"
 
 history --format csv --output "$work/history.csv"
 head -c 3 "$work/history.csv" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "the CSV has no byte order mark"
