@@ -490,7 +490,7 @@ private:
             CountingBuffer csvBuffer;
             std::ostream csvOut(&csvBuffer);
             start = Clock::now();
-            maintenance::writeCsv({report.sheet()}, csvOut);
+            report.writeCsv(csvOut);
             csv.push_back(secondsSince(start));
             csvBytes = csvBuffer.bytes;
             transaction.commit();

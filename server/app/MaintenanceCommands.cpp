@@ -138,12 +138,12 @@ int listHistory(const ServerOptions& options) {
     const auto database = storage::openDatabase(options.database);
     storage::Transaction transaction(*database, false);
     const history::HistoryReport report(transaction.sql(), std::move(filter), formats);
-    if (options.report.format == "csv") {
-        const std::vector<maintenance::Sheet> sheets{report.sheet()};
-        writeOutput(options.report, [&sheets](std::ostream& out) { maintenance::writeCsv(sheets, out); });
-    } else {
-        writeOutput(options.report, [&report](std::ostream& out) { report.writeText(out); });
-    }
+    writeOutput(options.report, [&](std::ostream& out) {
+        if (options.report.format == "csv")
+            report.writeCsv(out);
+        else
+            report.writeText(out);
+    });
     transaction.commit();
     return 0;
 }

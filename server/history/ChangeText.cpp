@@ -1,11 +1,12 @@
 #include "history/ChangeText.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <simdjson.h>
 
 namespace journal::history {
 namespace {
 
-using Json = nlohmann::ordered_json;
+namespace dom = simdjson::dom;
 
 // A kind's name in Russian and the participles that agree with its gender.
 struct KindWords {
@@ -64,28 +65,51 @@ std::string fieldName(std::string_view member) {
     return std::string(member);
 }
 
-std::string valueText(const Json& value) {
-    if (value.is_null())
+// The members of a content in their order, valid until `parser` parses again; none for no content. Contents are
+// parsed with simdjson: a listing of the whole history parses two a change, and spends most of its time there.
+using Members = std::vector<std::pair<std::string_view, dom::element>>;
+
+Members membersOf(dom::parser& parser, const std::optional<std::string>& content) {
+    Members members;
+    dom::object object;
+    if (content && parser.parse(*content).get_object().get(object) == simdjson::SUCCESS) {
+        for (const dom::key_value_pair field : object)
+            members.emplace_back(field.key, field.value);
+    }
+    return members;
+}
+
+std::string valueText(dom::element value) {
+    switch (value.type()) {
+    case dom::element_type::NULL_VALUE:
         return "—";
-    if (value.is_string())
-        return "«" + value.get<std::string>() + "»";
-    if (value.is_array()) {
+    case dom::element_type::STRING:
+        return "«" + std::string(std::string_view(value)) + "»";
+    case dom::element_type::ARRAY: {
+        // A crew: its repairmen by name and id.
         std::string crew;
-        for (const Json& member : value) {
-            if (!crew.empty())
-                crew += ", ";
-            crew += member.value("name", std::string()) + " (№" + member.value("id", Json()).dump() + ")";
+        for (const dom::element member : dom::array(value)) {
+            std::string_view name;
+            std::int64_t id = 0;
+            if (member["name"].get(name) != simdjson::SUCCESS || member["id"].get(id) != simdjson::SUCCESS)
+                return simdjson::minify(value);
+            crew += (crew.empty() ? "" : ", ") + std::string(name) + " (№" + std::to_string(id) + ")";
         }
         return "[" + crew + "]";
     }
-    return value.dump();
+    default:
+        return simdjson::minify(value);
+    }
 }
 
-Json parsed(const std::optional<std::string>& content) {
-    if (!content)
-        return Json::object();
-    Json json = Json::parse(*content, nullptr, false);
-    return json.is_object() ? json : Json::object();
+bool sameValue(dom::element one, dom::element other) {
+    if (one.type() != other.type())
+        return false;
+    if (one.is_string())
+        return std::string_view(one) == std::string_view(other);
+    if (one.is_null())
+        return true;
+    return simdjson::minify(one) == simdjson::minify(other);
 }
 
 std::string happened(const HistoryEntry& entry) {
@@ -115,26 +139,28 @@ std::string whatHappened(const HistoryEntry& entry) {
 }
 
 std::string changedFields(const HistoryEntry& entry) {
-    const Json before = parsed(entry.before);
-    const Json after = parsed(entry.after);
+    thread_local dom::parser beforeParser;
+    thread_local dom::parser afterParser;
+    const Members before = membersOf(beforeParser, entry.before);
+    const Members after = membersOf(afterParser, entry.after);
     std::string text;
-    const auto add = [&text](std::string field) {
-        if (!text.empty())
-            text += "; ";
-        text += field;
+    const auto add = [&text](std::string_view member, const std::string& shown) {
+        text += (text.empty() ? "" : "; ") + fieldName(member) + ": " + shown;
     };
     if (entry.before && entry.after) {
-        for (const auto& [member, value] : after.items()) {
-            const auto old = before.find(member);
-            const Json oldValue = old == before.end() ? Json() : *old;
-            if (oldValue != value)
-                add(fieldName(member) + ": " + valueText(oldValue) + " → " + valueText(value));
+        for (const auto& [member, value] : after) {
+            const auto old =
+                std::find_if(before.begin(), before.end(), [&](const auto& field) { return field.first == member; });
+            if (old == before.end())
+                add(member, "— → " + valueText(value));
+            else if (!sameValue(old->second, value))
+                add(member, valueText(old->second) + " → " + valueText(value));
         }
         return text;
     }
-    for (const auto& [member, value] : (entry.after ? after : before).items()) {
+    for (const auto& [member, value] : entry.after ? after : before) {
         if (member != "id")
-            add(fieldName(member) + ": " + valueText(value));
+            add(member, valueText(value));
     }
     return text;
 }

@@ -1,10 +1,10 @@
 #include "history/HistoryReport.h"
 
 #include "history/ChangeText.h"
+#include "maintenance/CsvWriter.h"
 
 namespace journal::history {
 
-// Number, time, address, what happened, kind, id, changed fields.
 std::vector<std::string> HistoryReport::fields(const HistoryEntry& entry) const {
     const DateTime local = utcToLocal(entry.at);
     return {std::to_string(entry.number),
@@ -31,19 +31,18 @@ long long HistoryReport::writeText(std::ostream& out) const {
     return count;
 }
 
-maintenance::Sheet HistoryReport::sheet() const {
-    maintenance::Sheet sheet{
-        "История изменений", {"Номер", "Время", "Адрес", "Что сделано", "Вид", "Номер записи", "Изменения"}, {}};
+void HistoryReport::writeCsv(std::ostream& out) const {
+    maintenance::CsvRows csv(out);
+    csv.header({"Номер", "Время", "Адрес", "Что сделано", "Вид", "Номер записи", "Изменения"});
+    std::vector<maintenance::Cell> row;
     visitHistory(sql_, filter_, [&](const HistoryEntry& entry) {
         auto shown = fields(entry);
-        std::vector<maintenance::Cell> row;
-        row.reserve(shown.size());
+        row.clear();
         row.emplace_back(static_cast<std::int64_t>(entry.number));
         for (std::size_t i = 1; i < shown.size(); ++i)
             row.emplace_back(std::move(shown[i]));
-        sheet.rows.push_back(std::move(row));
+        csv.row(row);
     });
-    return sheet;
 }
 
 } // namespace journal::history

@@ -18,10 +18,11 @@ public:
 
     // A line a change, the fields apart by two spaces; returns how many.
     long long writeText(std::ostream& out) const;
-    // A row a change, for the export's CSV.
-    maintenance::Sheet sheet() const;
+    // A row a change, in the export's CSV form.
+    void writeCsv(std::ostream& out) const;
 
 private:
+    // Number, time, address, what happened, kind, id, changed fields.
     std::vector<std::string> fields(const HistoryEntry& entry) const;
 
     storage::SqlConnection& sql_;

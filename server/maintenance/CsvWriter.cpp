@@ -29,19 +29,30 @@ void writeRow(std::ostream& out, const std::vector<std::string>& fields) {
 
 } // namespace
 
+CsvRows::CsvRows(std::ostream& out)
+    : out_(out) {
+    out_ << "\xEF\xBB\xBF";
+}
+
+void CsvRows::header(const std::vector<std::string>& names) {
+    writeRow(out_, names);
+}
+
+void CsvRows::row(const std::vector<Cell>& cells) {
+    fields_.clear();
+    for (const Cell& cell : cells)
+        fields_.push_back(std::visit(FieldText{}, cell));
+    writeRow(out_, fields_);
+}
+
 void writeCsv(const std::vector<Sheet>& sheets, std::ostream& out) {
-    out << "\xEF\xBB\xBF";
+    CsvRows csv(out);
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         if (i > 0)
             out << "\r\n";
-        writeRow(out, sheets[i].header);
-        for (const std::vector<Cell>& row : sheets[i].rows) {
-            std::vector<std::string> fields;
-            fields.reserve(row.size());
-            for (const Cell& cell : row)
-                fields.push_back(std::visit(FieldText{}, cell));
-            writeRow(out, fields);
-        }
+        csv.header(sheets[i].header);
+        for (const std::vector<Cell>& row : sheets[i].rows)
+            csv.row(row);
     }
 }
 

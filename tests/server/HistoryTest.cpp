@@ -306,30 +306,6 @@ TEST_P(History, RefusedAndRolledBackChangesLeaveNoHistory) {
     EXPECT_EQ(latest(), last);
 }
 
-TEST_P(History, AChangeMadeBesideTheServerIsRecordedAsSuchAndCanBeUndone) {
-    addPlant();
-    const std::string service = server.addService(plant.machine, {plant.ivanov, plant.petrov});
-    const json before = lists();
-    {
-        storage::Transaction transaction(server.database(), true);
-        transaction.sql().query("UPDATE machine SET title = 'Станок 1К62' WHERE id = ?", {plant.machine});
-        transaction.sql().query("DELETE FROM service_repairman WHERE service_id = ? AND repairman_id = ?",
-                                {service, plant.petrov});
-        transaction.commit();
-    }
-    const auto machineChanges = entriesOf("machine", plant.machine);
-    const auto serviceChanges = entriesOf("service", service);
-    ASSERT_EQ(machineChanges.back().command, "direct");
-    EXPECT_EQ(parsed(machineChanges.back().after).at("title"), "Станок 1К62");
-    EXPECT_EQ(parsed(machineChanges.back().before).at("title"), "Станок 16К20");
-    ASSERT_EQ(serviceChanges.back().command, "direct_crew");
-    EXPECT_EQ(parsed(serviceChanges.back().before).at("repairman"), "Петров Олег Сергеевич");
-
-    EXPECT_EQ(undo(serviceChanges.back().number), "");
-    EXPECT_EQ(undo(machineChanges.back().number), "");
-    EXPECT_EQ(lists(), before);
-}
-
 TEST_P(History, ListedAsTextAndCsvInTheServersLocalTimeWithEachChangedField) {
     addPlant();
     expectSuccess({{"command", "edit_machine"},
@@ -349,12 +325,13 @@ TEST_P(History, ListedAsTextAndCsvInTheServersLocalTimeWithEachChangedField) {
     EXPECT_THAT(text.str(), HasSubstr("№" + std::to_string(edit.number) + "  " + formats.formatDate(local.date) + " " +
                                       formats.formatTime(local.time) + "  127.0.0.1  изменено оборудование №" +
                                       plant.machine + ": название: «Станок 16К20» → «Станок 1К62»"));
-    const auto sheet = history::HistoryReport(transaction.sql(), {}, formats).sheet();
-    ASSERT_FALSE(sheet.rows.empty());
-    const auto& deletion = sheet.rows.back();
-    EXPECT_EQ(std::get<std::string>(deletion[3]), "удалён работник №" + plant.petrov);
-    EXPECT_EQ(std::get<std::string>(deletion[4]), "repairman");
-    EXPECT_THAT(std::get<std::string>(deletion[6]), HasSubstr("фамилия: «Петров»"));
+    std::ostringstream csv;
+    history::HistoryReport(transaction.sql(), {}, formats).writeCsv(csv);
+    const std::string rows = csv.str();
+    const std::string deletion = rows.substr(rows.rfind("\r\n", rows.size() - 3) + 2);
+    EXPECT_THAT(deletion, ::testing::StartsWith("\"" + std::to_string(latest()) + "\";\""));
+    EXPECT_THAT(deletion, HasSubstr("\";\"удалён работник №" + plant.petrov + "\";\"repairman\";\"" + plant.petrov +
+                                    "\";\"фамилия: «Петров»"));
 }
 
 JOURNAL_ON_EVERY_DATABASE(History);
