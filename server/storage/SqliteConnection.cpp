@@ -70,6 +70,8 @@ SqliteConnection::SqliteConnection(const std::string& path, std::chrono::millise
 }
 
 SqliteConnection::~SqliteConnection() {
+    for (const auto& [text, statement] : kept_)
+        sqlite3_finalize(statement);
     sqlite3_close(db_);
 }
 
@@ -110,14 +112,35 @@ std::vector<SqlRow> SqliteConnection::query(std::string_view sql, const SqlParam
 }
 
 SqliteConnection::Statement::~Statement() {
-    sqlite3_finalize(handle);
+    if (!kept) {
+        sqlite3_finalize(handle);
+        return;
+    }
+    // The parameters are bound without copies: none may outlive the call that bound them.
+    sqlite3_reset(handle);
+    sqlite3_clear_bindings(handle);
 }
 
 SqliteConnection::Statement SqliteConnection::prepare(std::string_view sql, const SqlParams& params) const {
     Statement statement;
-    int code = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement.handle, nullptr);
-    if (code != SQLITE_OK)
-        fail(code, "prepare");
+    std::string text(sql);
+    const auto found = kept_.find(text);
+    // A kept statement still being stepped (a visit that runs the same query again) is not taken twice.
+    if (found != kept_.end() && sqlite3_stmt_busy(found->second) == 0) {
+        statement.handle = found->second;
+        statement.kept = true;
+    } else {
+        const bool keep = found == kept_.end() && kept_.size() < mostKeptStatements;
+        const int code = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                            keep ? SQLITE_PREPARE_PERSISTENT : 0, &statement.handle, nullptr);
+        if (code != SQLITE_OK)
+            fail(code, "prepare");
+        if (keep) {
+            kept_.emplace(std::move(text), statement.handle);
+            statement.kept = true;
+        }
+    }
+    int code = SQLITE_OK;
     for (std::size_t i = 0; i < params.size(); ++i) {
         const int index = static_cast<int>(i) + 1;
         code = params[i] ? sqlite3_bind_text(statement.handle, index, params[i]->data(),

@@ -3,6 +3,8 @@
 #include "storage/SqlConnection.h"
 
 #include <chrono>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 struct sqlite3;
@@ -29,20 +31,29 @@ public:
     SqlDialect dialect() const override { return SqlDialect::Sqlite; }
 
 private:
-    // A prepared statement, finalised when it goes out of scope.
+    // A prepared statement: one the session keeps, reset for its next use when it goes out of scope, or one of its
+    // own, finalised then.
     struct Statement {
         sqlite3_stmt* handle = nullptr;
+        bool kept = false;
         Statement() = default;
         Statement(Statement&& other) noexcept
-            : handle(std::exchange(other.handle, nullptr)) {}
+            : handle(std::exchange(other.handle, nullptr))
+            , kept(other.kept) {}
         ~Statement();
     };
+
+    // Statements are kept prepared by their text: preparing a change of the journal's tables compiles their triggers
+    // with it, which costs more than the change. The texts are the program's own, with parameters, so they are few;
+    // past this many the rest are prepared at each use.
+    static constexpr std::size_t mostKeptStatements = 256;
 
     [[noreturn]] void fail(int code, std::string_view what) const;
     Statement prepare(std::string_view sql, const SqlParams& params) const;
     void registerFunctions();
 
     sqlite3* db_ = nullptr;
+    mutable std::unordered_map<std::string, sqlite3_stmt*> kept_;
 };
 
 } // namespace journal::storage
