@@ -166,14 +166,6 @@ private:
     storage::ConnectionPool::Lease lease_;
 };
 
-// The transaction's changes as the server's own, which the triggers leave unrecorded (see RecordedChange).
-void markAsServer(SqlConnection& sql, bool server) {
-    if (sql.dialect() == SqlDialect::Sqlite)
-        sql.execute(server ? "INSERT INTO history_origin (server) VALUES (1)" : "DELETE FROM history_origin");
-    else
-        sql.query("SELECT set_config('journal.history_origin', ?, true)", {server ? "server" : ""});
-}
-
 void dropHistoryTriggers(SqlConnection& sql) {
     if (sql.dialect() == SqlDialect::Sqlite) {
         for (const auto& row : sql.query("SELECT name FROM sqlite_master WHERE type = 'trigger'"
@@ -199,10 +191,10 @@ std::string repairDay(SqlDialect dialect) {
                                          : "to_char(DATE '2000-01-01' + i % 9000, 'YYYY-MM-DD')";
 }
 
-// The plant in bulk statements, ids given, with a crew of two a record; nothing goes into the history.
+// The plant in bulk statements, ids given, with a crew of two a record; nothing goes into the history: the bench's
+// sessions are the server's (see serverSessionScript), and its statements record nothing themselves.
 void fillPlant(SqlConnection& sql) {
     storage::Transaction transaction(sql, true);
-    markAsServer(sql, true);
     const std::string stamp = "'2020-01-01 00:00:00'";
     sql.execute(numbers(workshopCount) +
                 "INSERT INTO workshop (id, title, description, at_construct, at_create, at_update)"
@@ -233,7 +225,6 @@ void fillPlant(SqlConnection& sql) {
             sql.query(std::string("SELECT setval(pg_get_serial_sequence('") + table + "', 'id'), MAX(id)) FROM " +
                       table);
     }
-    markAsServer(sql, false);
     transaction.commit();
 }
 
@@ -502,7 +493,7 @@ private:
                     verdict(seconds < reportGoalSeconds));
         };
         row("text", median(text), textBytes);
-        row("CSV (sheet + writeCsv)", median(csv), csvBytes);
+        row("CSV, row by row", median(csv), csvBytes);
         if (!server_)
             return;
         for (const std::string format : {"text", "csv"}) {
