@@ -21,6 +21,7 @@
 #include "storage/ConnectionPool.h"
 #include "storage/JournalStore.h"
 #include "storage/PostgresConnection.h"
+#include "storage/RecordContent.h"
 #include "storage/Transaction.h"
 #include "text/DateTimeFormat.h"
 
@@ -51,9 +52,8 @@ constexpr int journalRecords = 100'000;
 constexpr int machineCount = 1'000;
 constexpr int workshopCount = 20;
 constexpr int repairmanCount = 50;
-constexpr int editsATransaction = 10'000; // while every record is edited once
-constexpr int operationsARun = 300;       // sequential changes of one kind, timed together
-constexpr int runs = 7;                   // a side, after one run not counted
+constexpr int operationsARun = 300; // sequential changes of one kind, timed together
+constexpr int runs = 7;             // a side, after one run not counted
 constexpr int reportRuns = 3;
 constexpr int undoRepeats = 15;
 
@@ -252,15 +252,23 @@ std::optional<storage::ChangeOrigin> originOf(bool recorded, std::string command
     return storage::ChangeOrigin{"192.168.10.21", std::move(command), std::nullopt};
 }
 
-// Every record edited once (description and crew), editsATransaction a transaction.
+// Every record's description edited once, in bulk statements; on the shipped side each edit goes into the history as
+// the server records an edit_service, with the record's content before and after. (Through the store, PostgreSQL
+// takes ~5 ms an edit in a transaction of thousands, with or without the history: the bench would fill for half an
+// hour.)
 void editEveryRecord(SqlConnection& sql, bool recorded) {
-    for (int first = 1; first <= journalRecords; first += editsATransaction) {
-        storage::Transaction transaction(sql, true);
-        storage::JournalStore store(sql, originOf(recorded, "edit_service"));
-        for (int id = first; id < first + editsATransaction && id <= journalRecords; ++id)
-            store.updateService(id, serviceInput(id, id, "Правка записи " + std::to_string(id)));
-        transaction.commit();
-    }
+    storage::Transaction transaction(sql, true);
+    const std::string content = storage::contentExpression(storage::RecordKind::Service, sql.dialect(), "r");
+    if (recorded)
+        sql.query("INSERT INTO history (at, address, command, kind, record_id, content_before)"
+                  " SELECT ?, '192.168.10.21', 'edit_service', 'service', r.id, " +
+                      content + " FROM service r",
+                  {toIso(currentUtc())});
+    sql.execute("UPDATE service SET description = 'Правка записи ' || id");
+    if (recorded)
+        sql.execute("UPDATE history SET content_after = (SELECT " + content +
+                    " FROM service r WHERE r.id = history.record_id) WHERE content_after IS NULL");
+    transaction.commit();
 }
 
 // Seconds a change, each change its own transaction.
@@ -411,7 +419,7 @@ public:
         start = Clock::now();
         editEveryRecord(without.sql(), false);
         const double editWithout = secondsSince(start);
-        set("fill: every record edited, 1 tx / " + std::to_string(editsATransaction),
+        set("fill: every record edited (bulk)",
             fixed(editWith, 1) + " s / " + fixed(editWithout, 1) + " s = " + fixed(editWith / editWithout, 2));
         settle(with.sql());
         settle(without.sql());
