@@ -77,13 +77,17 @@ std::optional<long long> latestChange(storage::SqlConnection& sql, std::string_v
 
 long long pruneHistory(storage::SqlConnection& sql, const DateTime& before) {
     const std::string bound = toIso(before);
-    const auto rows = sql.query("SELECT COUNT(*) FROM history WHERE at < ?", {bound});
-    const long long count = std::stoll(rows.at(0).at(0).value_or("0"));
-    sql.query("DELETE FROM history WHERE at < ?", {bound});
+    const long long count =
+        std::stoll(sql.query("SELECT COUNT(*) FROM history WHERE at < ?", {bound}).at(0).at(0).value_or("0"));
+    // Recorded first, so that the newest number stays taken: SQLite numbers a change after the highest one there.
     const nlohmann::ordered_json pruned{{"before", bound}, {"deleted", count}};
-    sql.query("INSERT INTO history (at, address, command, kind, record_id, content_after) VALUES (?, NULL, ?,"
-              " 'history', 0, ?)",
-              {toIso(currentUtc()), std::string(pruneCommand), pruned.dump()});
+    const std::string number = sql.query("INSERT INTO history (at, address, command, kind, record_id, content_after)"
+                                         " VALUES (?, NULL, ?, 'history', 0, ?) RETURNING number",
+                                         {toIso(currentUtc()), std::string(pruneCommand), pruned.dump()})
+                                   .at(0)
+                                   .at(0)
+                                   .value();
+    sql.query("DELETE FROM history WHERE at < ? AND number < CAST(? AS BIGINT)", {bound, number});
     return count;
 }
 
