@@ -87,9 +87,10 @@ std::string postgresTriggers() {
                                  "CASE WHEN TG_OP <> 'DELETE' THEN " + content("NEW") + " END") +
                      " END IF;");
         // The record's content for the server, which asks for it by id: a function keeps its plan for the session.
+        // It runs in the server's own sessions only, whose search path finds the journal: no path of its own to set
+        // at every call.
         script += "CREATE FUNCTION " + table +
-                  "_content(record_id BIGINT) RETURNS TEXT LANGUAGE plpgsql STABLE"
-                  " SET search_path FROM CURRENT AS $$ BEGIN RETURN (SELECT " +
+                  "_content(record_id BIGINT) RETURNS TEXT LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN (SELECT " +
                   content("r") + " FROM " + table + " r WHERE r.id = record_id); END $$;";
         const std::string execute = " EXECUTE FUNCTION " + table + "_records_history();";
         script += "CREATE TRIGGER " + table + "_change_records_history AFTER INSERT OR UPDATE ON " + table +
