@@ -149,8 +149,9 @@ std::string changedFields(const HistoryEntry& entry) {
     };
     if (entry.before && entry.after) {
         for (const auto& [member, value] : after) {
+            const std::string_view name = member; // clang 14 lets no lambda capture a structured binding
             const auto old =
-                std::find_if(before.begin(), before.end(), [&](const auto& field) { return field.first == member; });
+                std::find_if(before.begin(), before.end(), [name](const auto& field) { return field.first == name; });
             if (old == before.end())
                 add(member, "— → " + valueText(value));
             else if (!sameValue(old->second, value))
