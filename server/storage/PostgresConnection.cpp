@@ -72,16 +72,32 @@ bool PostgresConnection::isUsable() const {
     return connection_ != nullptr && PQstatus(connection_) == CONNECTION_OK;
 }
 
-PostgresConnection::Result PostgresConnection::run(std::string_view sql, const SqlParams& params) {
+PostgresConnection::Result PostgresConnection::run(std::string_view sql, const SqlParams& params, bool preparable) {
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const SqlValue& param : params)
         values.push_back(param ? param->c_str() : nullptr);
-    Result result(PQexecParams(connection_, numberedPlaceholders(sql).c_str(), static_cast<int>(values.size()), nullptr,
-                               values.data(), nullptr, nullptr, 0),
+    const int count = static_cast<int>(values.size());
+    const std::string numbered = numberedPlaceholders(sql);
+    const std::string* prepared = preparable ? preparedStatement(numbered, count) : nullptr;
+    Result result(prepared != nullptr
+                      ? PQexecPrepared(connection_, prepared->c_str(), count, values.data(), nullptr, nullptr, 0)
+                      : PQexecParams(connection_, numbered.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0),
                   &PQclear);
     check(result.get(), connection_);
     return result;
+}
+
+// Prepared statements belong to the session, not to a transaction: a rollback keeps them.
+const std::string* PostgresConnection::preparedStatement(const std::string& numberedSql, int paramCount) {
+    if (const auto found = prepared_.find(numberedSql); found != prepared_.end())
+        return &found->second;
+    if (prepared_.size() >= mostKeptStatements)
+        return nullptr;
+    std::string name = "journal_" + std::to_string(prepared_.size() + 1);
+    const Result result(PQprepare(connection_, name.c_str(), numberedSql.c_str(), paramCount, nullptr), &PQclear);
+    check(result.get(), connection_);
+    return &prepared_.emplace(numberedSql, std::move(name)).first->second;
 }
 
 std::vector<SqlRow> PostgresConnection::query(std::string_view sql, const SqlParams& params) {
@@ -99,7 +115,7 @@ void PostgresConnection::visitRows(std::string_view sql, const SqlParams& params
         return;
     }
     const std::string cursor = "journal_rows_" + std::to_string(++cursors_);
-    run("DECLARE " + cursor + " NO SCROLL CURSOR FOR " + std::string(sql), params);
+    run("DECLARE " + cursor + " NO SCROLL CURSOR FOR " + std::string(sql), params, false);
     const std::string fetch = "FETCH " + std::to_string(batchRows) + " FROM " + cursor;
     bool asked = false;
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
@@ -50,6 +51,12 @@ public:
 };
 
 enum class SqlDialect { Sqlite, Postgres };
+
+// Both engines keep a session's statements prepared by their text: a change is parsed and planned once a session,
+// and on SQLite preparing a change of the journal's tables compiles their triggers with it, which costs more than the
+// change. The texts are the program's own, with parameters, so they are few; past this many the rest are prepared
+// at each use.
+inline constexpr std::size_t mostKeptStatements = 256;
 
 // One open database session, used by one thread at a time.
 // Both engines provide the collations ru_text and ru_natural and the function fold(text); SQLite also

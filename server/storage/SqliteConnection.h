@@ -43,11 +43,6 @@ private:
         ~Statement();
     };
 
-    // Statements are kept prepared by their text: preparing a change of the journal's tables compiles their triggers
-    // with it, which costs more than the change. The texts are the program's own, with parameters, so they are few;
-    // past this many the rest are prepared at each use.
-    static constexpr std::size_t mostKeptStatements = 256;
-
     [[noreturn]] void fail(int code, std::string_view what) const;
     Statement prepare(std::string_view sql, const SqlParams& params) const;
     void registerFunctions();
