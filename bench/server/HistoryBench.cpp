@@ -10,7 +10,7 @@
 // have every record edited once more, so that their tables went through the same; the shipped one then holds that
 // many changes. Timed:
 // 1. a save, an edit and a delete of a journal record and an edit of a machine, each its own committed transaction,
-//    with the history against without it, in runs taking turns;
+//    with the history against without it, in runs taking turns kind by kind;
 // 2. the whole history written as text and as CSV, in-process and by `journal-server history`;
 // 3. the undo of one fresh change, committed;
 // 4. the bytes the history takes.
@@ -52,8 +52,8 @@ constexpr int journalRecords = 100'000;
 constexpr int machineCount = 1'000;
 constexpr int workshopCount = 20;
 constexpr int repairmanCount = 50;
-constexpr int operationsARun = 300; // sequential changes of one kind, timed together
-constexpr int runs = 7;             // a side, after one run not counted
+constexpr int operationsARun = 100; // sequential changes of one kind, timed together
+constexpr int runs = 21;            // a side, after one run not counted
 constexpr int reportRuns = 3;
 constexpr int undoRepeats = 15;
 
@@ -228,10 +228,16 @@ void fillPlant(SqlConnection& sql) {
     transaction.commit();
 }
 
-// As autovacuum would soon after a bulk change: without statistics the plans would not be a plant's.
+// As autovacuum would soon after a bulk change: without statistics the plans would not be a plant's. And the bulk
+// change's log written out, so that no checkpoint of it runs into the timing and the changes timed start from a
+// checkpoint, as a server's do every few minutes.
 void settle(SqlConnection& sql) {
-    if (sql.dialect() == SqlDialect::Postgres)
-        sql.query("VACUUM ANALYZE");
+    if (sql.dialect() == SqlDialect::Sqlite) {
+        sql.query("PRAGMA wal_checkpoint(TRUNCATE)");
+        return;
+    }
+    sql.query("VACUUM ANALYZE");
+    sql.query("CHECKPOINT"); // a superuser's, or pg_checkpoint's
 }
 
 // A record as the bench saves or edits it; `k` varies it. The machine is the one the fill gave record `id`.
@@ -284,52 +290,64 @@ double timeChanges(SqlConnection& sql, const std::function<void(storage::Journal
     return secondsSince(start) / operationsARun;
 }
 
-struct ChangeTimes {
-    std::vector<double> save, edit, remove, machine;
+// A journal whose changes are timed: the records each run saves are the ones it then deletes, so the journal keeps
+// its size.
+struct TimedSide {
+    SqlConnection& sql;
+    bool recorded;
+    std::vector<RecordId> saved;
 };
 
-// One run of each kind of change; the records saved are the ones deleted, so the journal keeps its size.
-void runChanges(SqlConnection& sql, bool recorded, int run, ChangeTimes& times, bool counted) {
-    std::vector<RecordId> saved;
-    const double save = timeChanges(
-        sql,
-        [&](storage::JournalStore& store, int k) {
-            saved.push_back(store.addService(serviceInput(k, k, "Новая запись " + std::to_string(k))));
-        },
-        recorded, "save_service");
-    const double edit = timeChanges(
-        sql,
-        [&](storage::JournalStore& store, int k) {
-            // Spread over the journal; the same records on both sides of a run.
-            const RecordId id = (static_cast<RecordId>(run) * operationsARun + k) * 331 % journalRecords + 1;
-            if (!store.updateService(
-                    id, serviceInput(id, k + run, "Правка " + std::to_string(run) + "." + std::to_string(k))))
-                throw std::runtime_error("no record " + std::to_string(id) + " to edit");
-        },
-        recorded, "edit_service");
-    const double remove = timeChanges(
-        sql,
-        [&](storage::JournalStore& store, int k) {
-            if (!store.removeService(saved.at(static_cast<std::size_t>(k))))
-                throw std::runtime_error("no saved record to delete");
-        },
-        recorded, "delete_service");
-    const double machine = timeChanges(
-        sql,
-        [&](storage::JournalStore& store, int k) {
-            const RecordId id = (run * operationsARun + k) % machineCount + 1;
-            storage::MachineInput input{"Станок 16К20 №" + std::to_string(id),
-                                        "Описание станка " + std::to_string(id) + ", правка " + std::to_string(run),
-                                        "ИН-" + std::to_string(id), id % workshopCount + 1};
-            store.updateMachine(id, input);
-        },
-        recorded, "edit_machine");
-    if (!counted)
-        return;
-    times.save.push_back(save);
-    times.edit.push_back(edit);
-    times.remove.push_back(remove);
-    times.machine.push_back(machine);
+enum class TimedChange { Save, Edit, Delete, MachineEdit };
+
+constexpr std::pair<TimedChange, std::string_view> timedChanges[] = {{TimedChange::Save, "save"},
+                                                                     {TimedChange::Edit, "edit"},
+                                                                     {TimedChange::Delete, "delete"},
+                                                                     {TimedChange::MachineEdit, "machine edit"}};
+
+// One run of one kind of change; the same records on both sides of a run.
+double runChanges(TimedSide& side, TimedChange kind, int run) {
+    switch (kind) {
+    case TimedChange::Save:
+        side.saved.clear();
+        return timeChanges(
+            side.sql,
+            [&](storage::JournalStore& store, int k) {
+                side.saved.push_back(store.addService(serviceInput(k, k, "Новая запись " + std::to_string(k))));
+            },
+            side.recorded, "save_service");
+    case TimedChange::Edit:
+        return timeChanges(
+            side.sql,
+            [&](storage::JournalStore& store, int k) {
+                // Spread over the journal.
+                const RecordId id = (static_cast<RecordId>(run) * operationsARun + k) * 331 % journalRecords + 1;
+                if (!store.updateService(
+                        id, serviceInput(id, k + run, "Правка " + std::to_string(run) + "." + std::to_string(k))))
+                    throw std::runtime_error("no record " + std::to_string(id) + " to edit");
+            },
+            side.recorded, "edit_service");
+    case TimedChange::Delete:
+        return timeChanges(
+            side.sql,
+            [&](storage::JournalStore& store, int k) {
+                if (!store.removeService(side.saved.at(static_cast<std::size_t>(k))))
+                    throw std::runtime_error("no saved record to delete");
+            },
+            side.recorded, "delete_service");
+    case TimedChange::MachineEdit:
+        return timeChanges(
+            side.sql,
+            [&](storage::JournalStore& store, int k) {
+                const RecordId id = (run * operationsARun + k) % machineCount + 1;
+                storage::MachineInput input{"Станок 16К20 №" + std::to_string(id),
+                                            "Описание станка " + std::to_string(id) + ", правка " + std::to_string(run),
+                                            "ИН-" + std::to_string(id), id % workshopCount + 1};
+                store.updateMachine(id, input);
+            },
+            side.recorded, "edit_machine");
+    }
+    return 0;
 }
 
 long long sqliteFileBytes(SqlConnection& sql, const std::string& location) {
@@ -449,25 +467,34 @@ private:
     void progress(const std::string& what) const { std::cerr << name_ << ": " << what << std::endl; }
     void set(const std::string& row, const std::string& text) { table_.set(row, column_, text); }
 
+    // The sides take turns run by run, kind by kind, which goes first alternating, so that what the disk and the
+    // machine do meanwhile falls on both; a run's ratio compares two runs a few hundred milliseconds apart. The first
+    // run of each warms the caches and is not counted.
     void timeChangesSideBySide(SqlConnection& with, SqlConnection& without) {
         progress("timing changes: " + std::to_string(runs) + " runs a side, " + std::to_string(operationsARun) +
                  " of each kind a run");
-        ChangeTimes timesWith, timesWithout;
-        // The first run of each warms the caches and is not counted; the sides take turns which goes first.
+        TimedSide sideWith{with, true, {}}, sideWithout{without, false, {}};
+        std::map<TimedChange, std::vector<double>> timesWith, timesWithout, ratios;
         for (int run = 0; run <= runs; ++run) {
-            const bool withFirst = run % 2 == 0;
-            runChanges(withFirst ? with : without, withFirst, run, withFirst ? timesWith : timesWithout, run > 0);
-            runChanges(withFirst ? without : with, !withFirst, run, withFirst ? timesWithout : timesWith, run > 0);
+            for (const auto& [kind, name] : timedChanges) {
+                const bool withFirst = (run + static_cast<int>(kind)) % 2 == 0;
+                const double first = runChanges(withFirst ? sideWith : sideWithout, kind, run);
+                const double second = runChanges(withFirst ? sideWithout : sideWith, kind, run);
+                if (run == 0)
+                    continue;
+                const double timeWith = withFirst ? first : second;
+                const double timeWithout = withFirst ? second : first;
+                timesWith[kind].push_back(timeWith);
+                timesWithout[kind].push_back(timeWithout);
+                ratios[kind].push_back(timeWith / timeWithout);
+            }
         }
-        const auto row = [&](const std::string& kind, const std::vector<double>& a, const std::vector<double>& b) {
-            const double ratio = median(a) / median(b);
-            set(kind + ": with / without history", milliseconds(median(a)) + " / " + milliseconds(median(b)) + " = " +
-                                                       fixed(ratio, 2) + verdict(ratio <= ratioGoal));
-        };
-        row("save", timesWith.save, timesWithout.save);
-        row("edit", timesWith.edit, timesWithout.edit);
-        row("delete", timesWith.remove, timesWithout.remove);
-        row("machine edit", timesWith.machine, timesWithout.machine);
+        for (const auto& [kind, name] : timedChanges) {
+            const double ratio = median(ratios[kind]);
+            set(std::string(name) + ": with / without history", milliseconds(median(timesWith[kind])) + " / " +
+                                                                    milliseconds(median(timesWithout[kind])) + ", " +
+                                                                    fixed(ratio, 2) + verdict(ratio <= ratioGoal));
+        }
     }
 
     void timeReports(const Database& database, long long changes) {
