@@ -1,6 +1,7 @@
 #include "protocol/Commands.h"
 
 #include "protocol/Failure.h"
+#include "protocol/RecordFields.h"
 #include "protocol/Refusal.h"
 #include "protocol/SortFields.h"
 #include "text/UnicodeText.h"
@@ -14,10 +15,6 @@ namespace {
 using nlohmann::json;
 using namespace storage;
 
-// The client's tables keep at most this many characters of a field.
-constexpr std::size_t titleLimit = 255;
-constexpr std::size_t descriptionLimit = 1000;
-constexpr std::size_t inventoryLimit = 20;
 constexpr std::size_t minimumSearchLength = 3;
 
 json success() {
@@ -171,12 +168,8 @@ JsonText editService(const CommandContext& context) {
 // --- machines ---
 
 MachineInput machineInput(const CommandContext& context) {
-    const CommandInput& input = context.input;
-    MachineInput machine;
-    machine.title = input.boundedText("name_machine", "Название", titleLimit, true);
-    machine.description = input.boundedText("description_machine", "Описание", descriptionLimit);
-    machine.inventory = input.boundedText("inventory_machine", "Инвентарный номер", inventoryLimit);
-    machine.workshopId = input.recordId("id_workshop");
+    MachineInput machine = readMachineFields(context.input);
+    machine.workshopId = context.input.recordId("id_workshop");
     if (!context.store.hasWorkshop(machine.workshopId))
         throw Refusal("Цех №" + std::to_string(machine.workshopId) + " не найден.");
     return machine;
@@ -220,15 +213,6 @@ JsonText editMachine(const CommandContext& context) {
 
 // --- workshops ---
 
-WorkshopInput workshopInput(const CommandContext& context) {
-    const CommandInput& input = context.input;
-    WorkshopInput workshop;
-    workshop.title = input.boundedText("name_workshop", "Название", titleLimit, true);
-    workshop.description = input.boundedText("description_workshop", "Описание", descriptionLimit);
-    workshop.constructed = input.date("date_workshop");
-    return workshop;
-}
-
 json workshopAnswer(const CommandContext& context) {
     return success("data", context.answers.workshops());
 }
@@ -253,28 +237,18 @@ JsonText deleteWorkshop(const CommandContext& context) {
 
 JsonText saveWorkshop(const CommandContext& context) {
     requireNewRecordId(context.input, "id_workshop");
-    context.store.addWorkshop(workshopInput(context));
+    context.store.addWorkshop(readWorkshop(context.input));
     return success();
 }
 
 JsonText editWorkshop(const CommandContext& context) {
     const RecordId id = context.input.recordId("id_workshop");
-    if (!context.store.updateWorkshop(id, workshopInput(context)))
+    if (!context.store.updateWorkshop(id, readWorkshop(context.input)))
         throw Refusal("Цех не найден.");
     return success();
 }
 
 // --- repairmen ---
-
-RepairmanInput repairmanInput(const CommandContext& context) {
-    const CommandInput& input = context.input;
-    RepairmanInput repairman;
-    repairman.surname = input.boundedText("surname_repairman", "Фамилия", titleLimit, true);
-    repairman.name = input.boundedText("name_repairman", "Имя", titleLimit);
-    repairman.patronymic = input.boundedText("patronymic_repairman", "Отчество", titleLimit);
-    repairman.profession = input.boundedText("profession_repairman", "Профессия", titleLimit);
-    return repairman;
-}
 
 json repairmanAnswer(const CommandContext& context) {
     return success("data", context.answers.repairmen());
@@ -300,13 +274,13 @@ JsonText deleteRepairman(const CommandContext& context) {
 
 JsonText saveRepairman(const CommandContext& context) {
     requireNewRecordId(context.input, "id_repairman");
-    context.store.addRepairman(repairmanInput(context));
+    context.store.addRepairman(readRepairman(context.input));
     return success();
 }
 
 JsonText editRepairman(const CommandContext& context) {
     const RecordId id = context.input.recordId("id_repairman");
-    if (!context.store.updateRepairman(id, repairmanInput(context)))
+    if (!context.store.updateRepairman(id, readRepairman(context.input)))
         throw Refusal("Ремонтник не найден.");
     return success();
 }
