@@ -412,6 +412,12 @@ bool JournalStore::updateService(RecordId id, const ServiceInput& input) {
     });
 }
 
+bool JournalStore::hasSameService(const ServiceInput& input) {
+    return !sql_.query("SELECT 1 FROM service WHERE machine_id = ? AND start_at = ? AND description = ?",
+                       {idText(input.machineId), toIso(input.start), input.description})
+                .empty();
+}
+
 bool JournalStore::removeService(RecordId id) {
     return recordedChange(RecordKind::Service, id, [&] {
         return !sql_.query("DELETE FROM service WHERE id = ? RETURNING id", {idText(id)}).empty();

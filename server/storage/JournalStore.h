@@ -51,6 +51,8 @@ public:
     std::optional<Service> service(RecordId id);
     RecordId addService(const ServiceInput& input);
     bool updateService(RecordId id, const ServiceInput& input);
+    // Whether the journal holds a record of the same machine, start and description.
+    bool hasSameService(const ServiceInput& input);
     bool removeService(RecordId id);
 
     std::vector<Machine> machines(SortOrder<MachineColumn> order, const std::optional<std::string>& search = {});

@@ -15,6 +15,7 @@ struct WorkshopInput {
     std::string title;
     std::string description;
     Date constructed;
+    bool operator==(const WorkshopInput&) const = default;
 };
 
 struct Workshop : WorkshopInput {
@@ -28,6 +29,7 @@ struct MachineInput {
     std::string description;
     std::string inventory;
     RecordId workshopId = 0;
+    bool operator==(const MachineInput&) const = default;
 };
 
 struct Machine : MachineInput {
@@ -42,6 +44,7 @@ struct RepairmanInput {
     std::string name;
     std::string patronymic;
     std::string profession;
+    bool operator==(const RepairmanInput&) const = default;
 };
 
 struct Repairman : RepairmanInput {
