@@ -2,6 +2,7 @@
 
 #include "history/HistoryReport.h"
 #include "history/Undo.h"
+#include "import/Importer.h"
 #include "maintenance/Backup.h"
 #include "maintenance/CsvWriter.h"
 #include "maintenance/DatabaseLock.h"
@@ -171,6 +172,45 @@ int undo(const ServerOptions& options) {
     return 0;
 }
 
+importing::ImportFiles importFiles(const ImportOptions& options) {
+    importing::ImportFiles files{options.workshops, options.machines, options.repairmen, options.journal};
+    files.update = options.update;
+    if (options.encoding == "utf-8")
+        files.encoding = importing::CsvEncoding::Utf8;
+    else if (options.encoding == "windows-1251")
+        files.encoding = importing::CsvEncoding::Windows1251;
+    return files;
+}
+
+// Exit 1 with every bad row reported, nothing imported.
+int importFromFiles(const ServerOptions& options) {
+    const ServerFormats formats(options.dateFormat, options.timeFormat);
+    std::optional<maintenance::DatabaseLock> lock;
+    lockExistingDatabase(options, lock);
+    const auto database = storage::openDatabase(options.database);
+    storage::Transaction transaction(*database, true);
+    const importing::ImportReport report =
+        importing::importRecords(transaction.sql(), importFiles(options.importing), formats);
+    for (const std::string& note : report.notes)
+        std::cerr << note << '\n';
+    for (const std::string& problem : report.problems)
+        std::cerr << problem << '\n';
+    if (!report.problems.empty()) {
+        std::cerr << "Ничего не импортировано: исправьте названное выше и повторите." << std::endl;
+        return 1;
+    }
+    for (const importing::KindCount& count : report.counts)
+        std::cerr << count.kind << ": добавлено " << count.added << ", обновлено " << count.updated
+                  << ", оставлено как было " << count.unchanged << ".\n";
+    if (options.dryRun) {
+        std::cerr << "Проверка (--dry-run): ничего не изменено." << std::endl;
+        return 0;
+    }
+    transaction.commit();
+    std::cerr << "Импорт завершён." << std::endl;
+    return 0;
+}
+
 } // namespace
 
 int runMaintenanceCommand(const ServerOptions& options) {
@@ -187,6 +227,8 @@ int runMaintenanceCommand(const ServerOptions& options) {
         return listHistory(options);
     case Command::Undo:
         return undo(options);
+    case Command::Import:
+        return importFromFiles(options);
     case Command::Serve:
         break;
     }

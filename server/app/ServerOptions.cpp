@@ -65,6 +65,8 @@ std::optional<Command> commandNamed(std::string_view word) {
         return Command::History;
     if (word == "undo")
         return Command::Undo;
+    if (word == "import")
+        return Command::Import;
     return std::nullopt;
 }
 
@@ -80,6 +82,8 @@ std::string commandName(Command command) {
         return "history";
     case Command::Undo:
         return "undo";
+    case Command::Import:
+        return "import";
     case Command::Serve:
         break;
     }
@@ -108,8 +112,11 @@ void checkBelongs(const std::string& name, Command command) {
         throw std::invalid_argument(name + " is an option of export, not of " + commandName(command));
     if (command != Command::History && isOneOf(name, {"--kind", "--id", "--prune-before"}))
         throw std::invalid_argument(name + " is an option of history, not of " + commandName(command));
-    if (command != Command::Undo && name == "--dry-run")
-        throw std::invalid_argument(name + " is an option of undo, not of " + commandName(command));
+    if (command != Command::Undo && command != Command::Import && name == "--dry-run")
+        throw std::invalid_argument(name + " is an option of undo and import, not of " + commandName(command));
+    if (command != Command::Import &&
+        isOneOf(name, {"--workshops", "--machines", "--repairmen", "--journal", "--update", "--encoding"}))
+        throw std::invalid_argument(name + " is an option of import, not of " + commandName(command));
 }
 
 void checkHistory(const ReportOptions& report) {
@@ -132,6 +139,12 @@ void checkComplete(const ServerOptions& options) {
         throw std::invalid_argument("undo needs the number of the CHANGE, as history lists it");
     if (options.command == Command::History)
         checkHistory(options.report);
+    const ImportOptions& importing = options.importing;
+    if (options.command == Command::Import && !importing.workshops && !importing.machines && !importing.repairmen &&
+        !importing.journal)
+        throw std::invalid_argument("import needs at least one of --workshops, --machines, --repairmen, --journal");
+    if (!importing.encoding.empty() && importing.encoding != "utf-8" && importing.encoding != "windows-1251")
+        throw std::invalid_argument("--encoding is utf-8 or windows-1251");
     if (options.command != Command::Export)
         return;
     const ReportOptions& exported = options.report;
@@ -154,9 +167,12 @@ std::string usage() {
                               [--output FILE] [options]
   or:  journal-server history --prune-before DATE [options]
   or:  journal-server undo CHANGE [--dry-run] [options]
+  or:  journal-server import [--workshops FILE] [--machines FILE] [--repairmen FILE] [--journal FILE]
+                             [--update] [--dry-run] [--encoding ENCODING] [options]
 
 The repair journal server: answers the journal client over HTTPS at https://HOST:PORT/api/index.
-With a command word it backs up, restores, exports, lists the history or undoes a change instead, and then exits;
+With a command word it backs up, restores, exports, lists the history, undoes a change or imports spreadsheets
+instead, and then exits;
 the commands take
 --database, --data-dir, --date-format and --time-format as the server does.
 
@@ -223,6 +239,33 @@ Commands:
                           has been deleted since. The undo is itself a change in the history and can be undone.
                           Exit status 0 done, 1 refused or failed, 2 wrong options
     --dry-run             say whether the change can be undone, and change nothing
+  import                  bring workshops, machines, repairmen and journal records in from CSV files as spreadsheets
+                          in a Russian locale write them (UTF-8 with or without a byte order mark, or Windows-1251;
+                          ';', ',' or a tab between fields, taken from the header line; quoted fields with line
+                          breaks), while servers go on serving. Columns are found by their headers in any order, case
+                          aside: workshops Название, Описание, Дата постройки (in the date form); machines Название,
+                          Описание, Инвентарный номер, Цех (корпус) (the workshop's title); repairmen Фамилия, Имя,
+                          Отчество, Профессия; the journal the columns export writes: Оборудование and Инв. номер (the
+                          machine by inventory number, else by title, Цех where titles repeat), Описание, Ремонтники
+                          (full names separated by ',' or ';'), Начало and Окончание (date and time in their forms,
+                          Окончание empty while unfinished); it ends at the first empty line, so an export imports
+                          back. Other columns are ignored and named. A record already there (a workshop by title, a
+                          machine by inventory number or, without one, by title and workshop, a repairman by full
+                          name; case, Ё/Е and blanks around aside; a journal record of the same machine, start and
+                          description) is not added again, so a second import of the same files changes nothing. Every
+                          row is checked as the server checks a client's record; any bad row and nothing is imported:
+                          each is reported with its file, line and reason. All files go in one transaction, in the
+                          order workshops, machines, repairmen, journal, and every record added or updated is in the
+                          history as changed by "import". The counts go to standard error. Exit status 0 done, 1 bad
+                          rows or failed, 2 wrong options
+    --workshops FILE      the workshops
+    --machines FILE       the machines; their workshops may come from --workshops of the same call
+    --repairmen FILE      the repairmen
+    --journal FILE        the journal records; their machines and repairmen may come from the same call
+    --update              give a workshop, machine or repairman already there the file's fields instead of leaving
+                          it as it is
+    --encoding ENCODING   utf-8 or windows-1251 instead of detecting it
+    --dry-run             check and count everything, and change nothing
 )";
 }
 
@@ -303,6 +346,18 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
             options.report.output = value();
         else if (name == "--dry-run")
             options.dryRun = true;
+        else if (name == "--workshops")
+            options.importing.workshops = value();
+        else if (name == "--machines")
+            options.importing.machines = value();
+        else if (name == "--repairmen")
+            options.importing.repairmen = value();
+        else if (name == "--journal")
+            options.importing.journal = value();
+        else if (name == "--encoding")
+            options.importing.encoding = value();
+        else if (name == "--update")
+            options.importing.update = true;
         else
             throw std::invalid_argument("unknown option " + name);
     }

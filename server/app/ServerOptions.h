@@ -8,7 +8,7 @@
 namespace journal::app {
 
 // What the program is asked to do: serve the journal (no command word) or one of the commands beside serving.
-enum class Command { Serve, Backup, Restore, Export, History, Undo };
+enum class Command { Serve, Backup, Restore, Export, History, Undo, Import };
 
 // The options of the commands that write a report: export and history.
 struct ReportOptions {
@@ -22,12 +22,23 @@ struct ReportOptions {
     std::optional<std::filesystem::path> output;
 };
 
+// The files of an import, a directory each, and how to take them.
+struct ImportOptions {
+    std::optional<std::filesystem::path> workshops;
+    std::optional<std::filesystem::path> machines;
+    std::optional<std::filesystem::path> repairmen;
+    std::optional<std::filesystem::path> journal;
+    std::string encoding; // empty: detected; utf-8 or windows-1251
+    bool update = false;
+};
+
 struct ServerOptions {
     Command command = Command::Serve;
     std::filesystem::path file; // backup: the copy to write; restore: the backup to put in place
     ReportOptions report;
     std::string change; // undo: the number of the change, as typed
-    bool dryRun = false;
+    ImportOptions importing;
+    bool dryRun = false; // undo, import
     std::string host = "127.0.0.1";
     int port = 8443;
     std::filesystem::path dataDirectory;
