@@ -99,11 +99,17 @@ CsvReader::CsvReader(const std::filesystem::path& file, CsvEncoding encoding)
     const bool detect = encoding_ == CsvEncoding::Detect;
     if (detect)
         encoding_ = CsvEncoding::Utf8;
+    std::size_t line = 0;
     for (std::string bytes; std::getline(in_, bytes);) {
+        ++line;
         if (bytes.find('\0') != std::string::npos)
             throw CsvFileError("это не CSV-файл: в нём есть двоичные данные");
-        if (detect && encoding_ == CsvEncoding::Utf8 && !isUtf8(bytes))
-            encoding_ = CsvEncoding::Windows1251;
+        if (encoding_ != CsvEncoding::Utf8 || isUtf8(bytes))
+            continue;
+        // Text that is not UTF-8 would reach the database, and every answer that lists it, as it is.
+        if (!detect)
+            throw CsvFileError("строка " + std::to_string(line) + " не в кодировке UTF-8");
+        encoding_ = CsvEncoding::Windows1251;
     }
     in_.clear();
     in_.seekg(0);

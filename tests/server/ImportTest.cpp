@@ -188,6 +188,14 @@ TEST_P(Import, AnyBadRowImportsNothingAndEachIsReportedWithItsFileAndLine) {
     }
 }
 
+TEST_P(Import, AFileForcedAsUtf8ThatIsNotImportsNothing) {
+    importing::ImportFiles files;
+    files.workshops = file("workshops.csv", windows1251("Название;Дата постройки\nЛитейный;01.02.1990\n"));
+    files.encoding = importing::CsvEncoding::Utf8;
+    EXPECT_THAT(run(files).problems, ::testing::ElementsAre("workshops.csv: строка 1 не в кодировке UTF-8"));
+    EXPECT_THAT(workshops(), IsEmpty());
+}
+
 TEST_P(Import, MatchesWhatIsThereAndChangesNothingTheSecondTimeUnlessAskedToUpdate) {
     importing::ImportFiles files;
     files.workshops = file("w.csv", "Название;Дата постройки\nМеханический;01.02.1990\nСборочный;03.04.2001\n");
