@@ -217,6 +217,43 @@ DROP FUNCTION journal_state_changed() CASCADE;
     return script;
 }
 
+// One step a transaction on PostgreSQL. Each statement locked and updated the token's one row, and in a transaction
+// of many statements (an import) each walked every row version the ones before it had left, which nothing can prune
+// while the transaction runs: quadratic. Now the first statement of a transaction takes the step and the later ones
+// list their records under it; no one outside sees a state between them. The mark is the session's, naming its
+// transaction: a transaction-local setting would end with the function, whose SET clause opens a level of its own.
+// SQLite updates the row in place and keeps a step a statement.
+std::string journalStepPerTransactionV6(SqlDialect dialect) {
+    if (dialect == SqlDialect::Sqlite)
+        return {};
+    return replaced(R"(
+CREATE OR REPLACE FUNCTION journal_step_taken(touches_all BOOLEAN) RETURNS BIGINT LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
+DECLARE
+    mark TEXT := txid_current()::text || ':';
+    noted TEXT := current_setting('journal.step', true);
+    taken BIGINT;
+BEGIN
+    IF starts_with(noted, mark) THEN
+        taken := substr(noted, length(mark) + 1)::BIGINT;
+        IF touches_all THEN
+            UPDATE journal_step SET whole = 1 WHERE seq = taken;
+        END IF;
+        RETURN taken;
+    END IF;
+    PERFORM 1 FROM journal_state FOR UPDATE;
+    INSERT INTO journal_step (previous, whole) SELECT token, touches_all::integer FROM journal_state RETURNING seq INTO taken;
+    UPDATE journal_state SET token = gen_random_uuid()::text;
+    PERFORM set_config('journal.step', mark || taken, false);
+    IF taken % 256 = 0 THEN
+        DELETE FROM journal_changed WHERE seq <= taken - {KEEP};
+        DELETE FROM journal_step WHERE seq <= taken - {KEEP};
+    END IF;
+    RETURN taken;
+END $$;
+)",
+                    "{KEEP}", std::to_string(loggedSteps));
+}
+
 std::string withIdColumn(std::string_view script, std::string_view idColumn) {
     return replaced(std::string(script), "{ID}", idColumn);
 }
@@ -236,11 +273,13 @@ std::string migrationScript(int version, SqlDialect dialect) {
         return journalLogV4(dialect);
     case 5:
         return historyScript(dialect);
+    case 6:
+        return journalStepPerTransactionV6(dialect);
     }
     return {};
 }
 
-constexpr int latestVersion = 5;
+constexpr int latestVersion = 6;
 
 } // namespace
 
