@@ -11,6 +11,8 @@
 #include "maintenance/Restore.h"
 #include "maintenance/SqliteFile.h"
 #include "maintenance/XlsxWriter.h"
+#include "migration/JournalCopy.h"
+#include "migration/ListComparison.h"
 #include "storage/ConnectionPool.h"
 #include "storage/Transaction.h"
 
@@ -80,8 +82,8 @@ void writeReport(const std::vector<maintenance::Sheet>& sheets, const ReportOpti
 
 // Opening a missing SQLite file would make an empty journal; a command beside serving works on one that exists,
 // and holds it so that no restore replaces it meanwhile.
-void lockExistingDatabase(const ServerOptions& options, std::optional<maintenance::DatabaseLock>& lock) {
-    if (const auto path = maintenance::sqlitePath(options.database)) {
+void lockExistingDatabase(std::string_view location, std::optional<maintenance::DatabaseLock>& lock) {
+    if (const auto path = maintenance::sqlitePath(location)) {
         if (!std::filesystem::is_regular_file(*path))
             throw std::runtime_error("there is no database " + path->string());
         lock.emplace(*path, maintenance::DatabaseLock::Use::Sharing);
@@ -92,7 +94,7 @@ int exportJournal(const ServerOptions& options) {
     const ServerFormats formats(options.dateFormat, options.timeFormat);
     const maintenance::ExportPeriod period = exportPeriod(options, formats);
     std::optional<maintenance::DatabaseLock> lock;
-    lockExistingDatabase(options, lock);
+    lockExistingDatabase(options.database, lock);
     const auto database = storage::openDatabase(options.database);
     const auto journal = maintenance::readJournal(*database->acquire(), period);
     writeReport(maintenance::journalReport(journal, formats), options.report);
@@ -120,7 +122,7 @@ int pruneHistory(const ServerOptions& options, const ServerFormats& formats) {
     const std::string& text = *options.report.pruneBefore;
     const DateTime before = localToUtc({parseDate(formats, "--prune-before", text, options.dateFormat), {0, 0, 0}});
     std::optional<maintenance::DatabaseLock> lock;
-    lockExistingDatabase(options, lock);
+    lockExistingDatabase(options.database, lock);
     const auto database = storage::openDatabase(options.database);
     storage::Transaction transaction(*database, true);
     const long long deleted = history::pruneHistory(transaction.sql(), before);
@@ -135,7 +137,7 @@ int listHistory(const ServerOptions& options) {
         return pruneHistory(options, formats);
     history::HistoryFilter filter = historyFilter(options, formats);
     std::optional<maintenance::DatabaseLock> lock;
-    lockExistingDatabase(options, lock);
+    lockExistingDatabase(options.database, lock);
     const auto database = storage::openDatabase(options.database);
     storage::Transaction transaction(*database, false);
     const history::HistoryReport report(transaction.sql(), std::move(filter), formats);
@@ -153,7 +155,7 @@ int listHistory(const ServerOptions& options) {
 int undo(const ServerOptions& options) {
     const long long number = positiveNumber("undo", options.change, "the number of a change");
     std::optional<maintenance::DatabaseLock> lock;
-    lockExistingDatabase(options, lock);
+    lockExistingDatabase(options.database, lock);
     const auto database = storage::openDatabase(options.database);
     storage::Transaction transaction(*database, true);
     std::string undone;
@@ -186,7 +188,7 @@ importing::ImportFiles importFiles(const ImportOptions& options) {
 int importFromFiles(const ServerOptions& options) {
     const ServerFormats formats(options.dateFormat, options.timeFormat);
     std::optional<maintenance::DatabaseLock> lock;
-    lockExistingDatabase(options, lock);
+    lockExistingDatabase(options.database, lock);
     const auto database = storage::openDatabase(options.database);
     storage::Transaction transaction(*database, true);
     const importing::ImportReport report =
@@ -211,6 +213,44 @@ int importFromFiles(const ServerOptions& options) {
     return 0;
 }
 
+std::string listed(const std::vector<migration::CopiedRows>& counts) {
+    std::string text;
+    for (const migration::CopiedRows& count : counts)
+        text += (text.empty() ? "" : ", ") + std::string(count.what) + ": " + std::to_string(count.rows);
+    return text;
+}
+
+// Exit 1 when the target holds records or the copy does not answer as the source does; the target is then as it was.
+int migrateJournal(const ServerOptions& options) {
+    const ServerFormats formats(options.dateFormat, options.timeFormat);
+    const MigrationOptions& migration = options.migration;
+    std::optional<maintenance::DatabaseLock> sourceLock;
+    lockExistingDatabase(migration.source, sourceLock);
+    std::optional<maintenance::DatabaseLock> targetLock;
+    if (const auto path = maintenance::sqlitePath(migration.target))
+        targetLock.emplace(*path, maintenance::DatabaseLock::Use::Sharing);
+    const auto source = storage::openDatabase(migration.source);
+    const auto target = storage::openDatabase(migration.target);
+    storage::Transaction snapshot(*source, false);
+    storage::Transaction copy(*target, true);
+    if (const auto held = migration::heldRows(copy.sql()); !held.empty()) {
+        std::cerr << "Ничего не перенесено: в базе назначения уже есть записи (" << listed(held)
+                  << "). Перенос делается только в пустую базу." << std::endl;
+        return 1;
+    }
+    const auto copied = migration::copyJournal(snapshot.sql(), copy.sql());
+    if (const auto mismatch = migration::compareLists(snapshot.sql(), copy.sql(), formats)) {
+        std::cerr << "Ничего не перенесено: ответ «" << mismatch->command << "» копии расходится с исходным с байта "
+                  << mismatch->offset << ".\nИсходная база: …" << mismatch->source << "…\nКопия:          …"
+                  << mismatch->target << "…" << std::endl;
+        return 1;
+    }
+    copy.commit();
+    std::cerr << "Перенесено: " << listed(copied) << ".\nСписки журнала, оборудования, цехов, работников и выбора в "
+              << "редакторе записи совпадают байт в байт." << std::endl;
+    return 0;
+}
+
 } // namespace
 
 int runMaintenanceCommand(const ServerOptions& options) {
@@ -229,6 +269,8 @@ int runMaintenanceCommand(const ServerOptions& options) {
         return undo(options);
     case Command::Import:
         return importFromFiles(options);
+    case Command::Migrate:
+        return migrateJournal(options);
     case Command::Serve:
         break;
     }

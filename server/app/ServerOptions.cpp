@@ -67,6 +67,8 @@ std::optional<Command> commandNamed(std::string_view word) {
         return Command::Undo;
     if (word == "import")
         return Command::Import;
+    if (word == "migrate")
+        return Command::Migrate;
     return std::nullopt;
 }
 
@@ -84,6 +86,8 @@ std::string commandName(Command command) {
         return "undo";
     case Command::Import:
         return "import";
+    case Command::Migrate:
+        return "migrate";
     case Command::Serve:
         break;
     }
@@ -106,8 +110,13 @@ void checkBelongs(const std::string& name, Command command) {
         isOneOf(name, {"--listen", "--cert", "--cert-key", "--key", "--key-file", "--demo", "--compression"}))
         throw std::invalid_argument(name + " is an option of the server, not of " + commandName(command));
     const bool reports = command == Command::Export || command == Command::History;
-    if (!reports && isOneOf(name, {"--from", "--to", "--format", "--output"}))
+    if (!reports && isOneOf(name, {"--format", "--output"}))
         throw std::invalid_argument(name + " is an option of export and history, not of " + commandName(command));
+    if (!reports && command != Command::Migrate && isOneOf(name, {"--from", "--to"}))
+        throw std::invalid_argument(name + " is an option of export, history and migrate, not of " +
+                                    commandName(command));
+    if (command == Command::Migrate && isOneOf(name, {"--database", "--data-dir"}))
+        throw std::invalid_argument("migrate takes the databases as --from LOCATION and --to LOCATION, not " + name);
     if (command != Command::Export && name == "--machine")
         throw std::invalid_argument(name + " is an option of export, not of " + commandName(command));
     if (command != Command::History && isOneOf(name, {"--kind", "--id", "--prune-before"}))
@@ -139,6 +148,11 @@ void checkComplete(const ServerOptions& options) {
         throw std::invalid_argument("undo needs the number of the CHANGE, as history lists it");
     if (options.command == Command::History)
         checkHistory(options.report);
+    const MigrationOptions& migration = options.migration;
+    if (options.command == Command::Migrate && (migration.source.empty() || migration.target.empty()))
+        throw std::invalid_argument("migrate needs --from LOCATION and --to LOCATION");
+    if (options.command == Command::Migrate && migration.source == migration.target)
+        throw std::invalid_argument("migrate copies a journal into another database, not into the one it is in");
     const ImportOptions& importing = options.importing;
     if (options.command == Command::Import && !importing.workshops && !importing.machines && !importing.repairmen &&
         !importing.journal)
@@ -169,10 +183,11 @@ std::string usage() {
   or:  journal-server undo CHANGE [--dry-run] [options]
   or:  journal-server import [--workshops FILE] [--machines FILE] [--repairmen FILE] [--journal FILE]
                              [--update] [--dry-run] [--encoding ENCODING] [options]
+  or:  journal-server migrate --from LOCATION --to LOCATION [options]
 
 The repair journal server: answers the journal client over HTTPS at https://HOST:PORT/api/index.
-With a command word it backs up, restores, exports, lists the history, undoes a change or imports spreadsheets
-instead, and then exits;
+With a command word it backs up, restores, exports, lists the history, undoes a change, imports spreadsheets or
+moves the journal to another database instead, and then exits;
 the commands take
 --database, --data-dir, --date-format and --time-format as the server does.
 
@@ -266,6 +281,17 @@ Commands:
                           it as it is
     --encoding ENCODING   utf-8 or windows-1251 instead of detecting it
     --dry-run             check and count everything, and change nothing
+  migrate                 copy the whole journal (workshops, machines, repairmen, journal records with their crews,
+                          the history; ids and change numbers kept) from one database into another, SQLite to
+                          PostgreSQL or back, while servers go on serving the source: it is read as it was when the
+                          copy began. The target must hold no records; it is written in one transaction, so a
+                          migration stopped midway leaves it empty. Then every list a client asks for (the journal,
+                          the directories, the record editor's lists) is read from both and compared byte for byte;
+                          any difference is reported and nothing is kept. The counts go to standard error. Exit
+                          status 0 done, 1 refused or failed, 2 wrong options
+    --from LOCATION       the database the journal is in, as --database takes it
+    --to LOCATION         the database to copy it into: an empty PostgreSQL database or schema, or a SQLite file
+                          that does not exist yet or holds no records
 )";
 }
 
@@ -329,9 +355,9 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
         else if (name == "--time-format")
             options.timeFormat = value();
         else if (name == "--from")
-            options.report.from = value();
+            (options.command == Command::Migrate ? options.migration.source : options.report.from) = value();
         else if (name == "--to")
-            options.report.to = value();
+            (options.command == Command::Migrate ? options.migration.target : options.report.to) = value();
         else if (name == "--machine")
             options.report.machine = value();
         else if (name == "--kind")

@@ -8,7 +8,7 @@
 namespace journal::app {
 
 // What the program is asked to do: serve the journal (no command word) or one of the commands beside serving.
-enum class Command { Serve, Backup, Restore, Export, History, Undo, Import };
+enum class Command { Serve, Backup, Restore, Export, History, Undo, Import, Migrate };
 
 // The options of the commands that write a report: export and history.
 struct ReportOptions {
@@ -32,12 +32,19 @@ struct ImportOptions {
     bool update = false;
 };
 
+// Where a migration copies the journal from and to, as --database takes a location.
+struct MigrationOptions {
+    std::string source;
+    std::string target;
+};
+
 struct ServerOptions {
     Command command = Command::Serve;
     std::filesystem::path file; // backup: the copy to write; restore: the backup to put in place
     ReportOptions report;
     std::string change; // undo: the number of the change, as typed
     ImportOptions importing;
+    MigrationOptions migration;
     bool dryRun = false; // undo, import
     std::string host = "127.0.0.1";
     int port = 8443;
