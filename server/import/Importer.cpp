@@ -9,7 +9,9 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 
 namespace journal::importing {
@@ -72,7 +74,9 @@ public:
         findColumns();
     }
 
-    void forEach(const std::function<void(const protocol::CommandInput&)>& take, const ServerFormats& formats) {
+    // `take` gets each row and its line.
+    void forEach(const std::function<void(const protocol::CommandInput&, std::size_t)>& take,
+                 const ServerFormats& formats) {
         if (!reader_ || !missing_.empty())
             return;
         try {
@@ -84,15 +88,18 @@ public:
                 }
                 try {
                     const nlohmann::json command = commandOf(*record);
-                    take(protocol::CommandInput(command, formats));
+                    take(protocol::CommandInput(command, formats), record->line);
                 } catch (const protocol::Refusal& refusal) {
-                    problem(record->line, withHeaders(refusal.what()));
+                    reportRow(record->line, refusal.what());
                 }
             }
         } catch (const CsvFileError& error) {
             problem({}, error.what());
         }
     }
+
+    // A row found bad after it was read.
+    void reportRow(std::size_t line, std::string_view reason) { problem(line, withHeaders(std::string(reason))); }
 
 private:
     void problem(std::optional<std::size_t> line, std::string_view reason) {
@@ -242,7 +249,7 @@ void importDirectory(const ImportRun& run, const std::optional<std::filesystem::
     KindCount& count = run.report.counts.emplace_back(KindCount{kind});
     FileRows(*file, run.files.encoding, columns, run.report)
         .forEach(
-            [&](const protocol::CommandInput& row) {
+            [&](const protocol::CommandInput& row, std::size_t) {
                 const Input input = read(row);
                 known.take(key(input), input, run.files.update, count, add, update);
             },
@@ -353,6 +360,56 @@ storage::ServiceInput readService(const protocol::CommandInput& row, const Journ
     return service;
 }
 
+// Journal rows read and waiting to be checked against the journal and added, a batch at a time: three statements or
+// so for a batch of rows instead of several a row.
+class JournalBatch {
+public:
+    JournalBatch(storage::JournalStore& store, FileRows& file, KindCount& count)
+        : store_(store)
+        , file_(file)
+        , count_(count) {}
+
+    // `crewProblem`: why the row's crew cannot be taken, which matters only when the row is new.
+    void add(std::size_t line, storage::ServiceInput service, std::optional<std::string> crewProblem) {
+        rows_.push_back({line, std::move(crewProblem)});
+        services_.push_back(std::move(service));
+        if (services_.size() == storage::mostServicesAtOnce)
+            flush();
+    }
+
+    void flush() {
+        const std::vector<bool> there = store_.haveSameServices(services_);
+        std::vector<storage::ServiceInput> added;
+        std::set<std::tuple<RecordId, DateTime, std::string>> taken;
+        for (std::size_t i = 0; i < services_.size(); ++i) {
+            storage::ServiceInput& service = services_[i];
+            if (there[i] || !taken.emplace(service.machineId, service.start, service.description).second) {
+                ++count_.unchanged;
+            } else if (rows_[i].crewProblem) {
+                file_.reportRow(rows_[i].line, *rows_[i].crewProblem);
+            } else {
+                added.push_back(std::move(service));
+                ++count_.added;
+            }
+        }
+        store_.addServices(added);
+        rows_.clear();
+        services_.clear();
+    }
+
+private:
+    struct Row {
+        std::size_t line;
+        std::optional<std::string> crewProblem;
+    };
+
+    storage::JournalStore& store_;
+    FileRows& file_;
+    KindCount& count_;
+    std::vector<Row> rows_;
+    std::vector<storage::ServiceInput> services_;
+};
+
 } // namespace
 
 std::string matchKey(std::string_view text) {
@@ -403,20 +460,21 @@ ImportReport importRecords(storage::SqlConnection& sql, const ImportFiles& files
     }
     if (files.journal) {
         const JournalReferences references(store);
-        KindCount& count = report.counts.emplace_back(KindCount{"Записи журнала"});
-        FileRows(*files.journal, files.encoding, journalColumns, report, true)
-            .forEach(
-                [&](const protocol::CommandInput& row) {
-                    storage::ServiceInput service = readService(row, references, formats);
-                    if (store.hasSameService(service)) {
-                        ++count.unchanged;
-                        return;
-                    }
+        FileRows rows(*files.journal, files.encoding, journalColumns, report, true);
+        JournalBatch batch(store, rows, report.counts.emplace_back(KindCount{"Записи журнала"}));
+        rows.forEach(
+            [&](const protocol::CommandInput& row, std::size_t line) {
+                storage::ServiceInput service = readService(row, references, formats);
+                std::optional<std::string> crewProblem;
+                try {
                     service.repairmanIds = references.crew(row.text("repairmen"));
-                    store.addService(service);
-                    ++count.added;
-                },
-                formats);
+                } catch (const protocol::Refusal& refusal) {
+                    crewProblem = refusal.what();
+                }
+                batch.add(line, std::move(service), std::move(crewProblem));
+            },
+            formats);
+        batch.flush();
     }
     return report;
 }

@@ -397,6 +397,39 @@ RecordId JournalStore::addService(const ServiceInput& input) {
     });
 }
 
+std::vector<RecordId> JournalStore::addServices(std::span<const ServiceInput> inputs) {
+    std::vector<RecordId> ids;
+    if (inputs.empty())
+        return ids;
+    std::string rows;
+    SqlParams params;
+    for (const ServiceInput& input : inputs) {
+        rows += rows.empty() ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
+        const SqlParams row = serviceParams(input);
+        params.insert(params.end(), row.begin(), row.end());
+    }
+    for (const SqlRow& row : sql_.query("INSERT INTO service (machine_id, description, start_at, finish_at) VALUES " +
+                                            rows + " RETURNING id",
+                                        params))
+        ids.push_back(idFrom(row.at(0)));
+    // Both engines number the rows in the order given, but may return them in another.
+    std::ranges::sort(ids);
+    std::string crewRows;
+    SqlParams crew;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        int position = 0;
+        for (const RecordId repairmanId : inputs[i].repairmanIds) {
+            crewRows += crewRows.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
+            crew.insert(crew.end(), {idText(ids[i]), idText(repairmanId), std::to_string(position++)});
+        }
+    }
+    if (!crew.empty())
+        sql_.query("INSERT INTO service_repairman (service_id, repairman_id, position) VALUES " + crewRows, crew);
+    if (origin_)
+        recordAdditions(sql_, *origin_, RecordKind::Service, ids);
+    return ids;
+}
+
 bool JournalStore::updateService(RecordId id, const ServiceInput& input) {
     return recordedChange(RecordKind::Service, id, [&] {
         SqlParams params = serviceParams(input);
@@ -412,10 +445,25 @@ bool JournalStore::updateService(RecordId id, const ServiceInput& input) {
     });
 }
 
-bool JournalStore::hasSameService(const ServiceInput& input) {
-    return !sql_.query("SELECT 1 FROM service WHERE machine_id = ? AND start_at = ? AND description = ?",
-                       {idText(input.machineId), toIso(input.start), input.description})
-                .empty();
+std::vector<bool> JournalStore::haveSameServices(std::span<const ServiceInput> inputs) {
+    std::vector<bool> same(inputs.size(), false);
+    if (inputs.empty())
+        return same;
+    std::string rows;
+    SqlParams params;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        rows += rows.empty() ? "" : ", ";
+        rows += "(CAST(? AS BIGINT), CAST(? AS BIGINT), ?, ?)";
+        params.insert(params.end(),
+                      {std::to_string(i), idText(inputs[i].machineId), toIso(inputs[i].start), inputs[i].description});
+    }
+    // Each row asked about looked up by its machine: as EXISTS, PostgreSQL would rather read the whole journal into a
+    // hash table, at every batch.
+    sql_.visitIntegerRows("SELECT v.column1 FROM (VALUES " + rows +
+                              ") v WHERE (SELECT 1 FROM service s WHERE s.machine_id = v.column2"
+                              " AND s.start_at = v.column3 AND s.description = v.column4 LIMIT 1) IS NOT NULL",
+                          params, [&same](std::span<const long long> row) { same.at(row[0]) = true; });
+    return same;
 }
 
 bool JournalStore::removeService(RecordId id) {

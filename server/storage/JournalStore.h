@@ -30,6 +30,10 @@ struct MachineRow {
 // A search text matches any text column of the kind as a case-insensitive substring.
 // Each change is recorded in the history under `origin`; a store without one only reads, or its changes are recorded
 // by the database's triggers as made beside the server.
+// Journal records a bulk addition takes in one statement: a few statements for hundreds of records instead of
+// several a record, while their parameters stay far below the engines' limits (SQLite 32,766, PostgreSQL 65,535).
+inline constexpr std::size_t mostServicesAtOnce = 500;
+
 class JournalStore {
 public:
     explicit JournalStore(SqlConnection& sql, std::optional<ChangeOrigin> origin = std::nullopt)
@@ -50,9 +54,13 @@ public:
     void visitServices(std::span<const RecordId> ids, const std::function<void(const ServiceRow&)>& visit);
     std::optional<Service> service(RecordId id);
     RecordId addService(const ServiceInput& input);
+    // Records added at once, their ids in the order given: a statement for the records, one for their crews and one
+    // for their history, however many there are (at most mostServicesAtOnce).
+    std::vector<RecordId> addServices(std::span<const ServiceInput> inputs);
     bool updateService(RecordId id, const ServiceInput& input);
-    // Whether the journal holds a record of the same machine, start and description.
-    bool hasSameService(const ServiceInput& input);
+    // For each of `inputs` (at most mostServicesAtOnce), whether the journal holds a record of the same machine, start
+    // and description.
+    std::vector<bool> haveSameServices(std::span<const ServiceInput> inputs);
     bool removeService(RecordId id);
 
     std::vector<Machine> machines(SortOrder<MachineColumn> order, const std::optional<std::string>& search = {});

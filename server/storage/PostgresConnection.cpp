@@ -59,8 +59,10 @@ PostgresConnection::PostgresConnection(const std::string& url)
     // Notices (such as what a DROP cascades to) are no faults; keep them out of the request log.
     PQsetNoticeProcessor(
         connection_, [](void*, const char*) {}, nullptr);
-    // Lists are read through cursors to their end: plan them for the whole result, not for its first rows.
-    execute("SET client_encoding = 'UTF8'; SET cursor_tuple_fraction = 1.0; " +
+    // Lists are read through cursors to their end: plan them for the whole result, not for its first rows. No
+    // statement of the server runs long enough to repay compiling it, and estimates made stale by a bulk transaction
+    // had PostgreSQL spend 212 ms compiling the history of 500 imported records, which then took 10 ms.
+    execute("SET client_encoding = 'UTF8'; SET cursor_tuple_fraction = 1.0; SET jit = off; " +
             serverSessionScript(SqlDialect::Postgres));
 }
 

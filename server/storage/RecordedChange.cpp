@@ -13,19 +13,44 @@ RecordedChange::RecordedChange(SqlConnection& sql, ChangeOrigin origin, RecordKi
         before_ = readContent(sql_, kind_, *existing);
 }
 
+namespace {
+
+SqlValue optionalText(const std::string& text) {
+    return text.empty() ? std::nullopt : SqlValue(text);
+}
+
+SqlValue optionalNumber(const std::optional<long long>& number) {
+    return number ? SqlValue(std::to_string(*number)) : std::nullopt;
+}
+
+} // namespace
+
 // The content after is read by the statement that records it: one round trip to PostgreSQL, not two. Materialized,
 // as both engines would otherwise compute it twice, once for the test and once for the row.
 void RecordedChange::finish(RecordId id) {
-    const auto optionalText = [](const std::string& text) -> SqlValue {
-        return text.empty() ? std::nullopt : SqlValue(text);
-    };
     sql_.query("WITH changed AS MATERIALIZED (SELECT " + contentById(kind_, sql_.dialect()) +
                    " AS content) INSERT INTO history (at, address, command, kind, record_id, content_before,"
                    " content_after, undoes) SELECT ?, ?, ?, ?, CAST(? AS BIGINT), ?, content, CAST(? AS BIGINT)"
                    " FROM changed WHERE content IS DISTINCT FROM ?",
                {std::to_string(id), toIso(currentUtc()), optionalText(origin_.address), origin_.command,
-                std::string(kindName(kind_)), std::to_string(id), before_,
-                origin_.undoes ? SqlValue(std::to_string(*origin_.undoes)) : std::nullopt, before_});
+                std::string(kindName(kind_)), std::to_string(id), before_, optionalNumber(origin_.undoes), before_});
+}
+
+void recordAdditions(SqlConnection& sql, const ChangeOrigin& origin, RecordKind kind, std::span<const RecordId> ids) {
+    if (ids.empty())
+        return;
+    SqlParams params{toIso(currentUtc()), optionalText(origin.address), origin.command, std::string(kindName(kind)),
+                     optionalNumber(origin.undoes)};
+    std::string listed;
+    for (const RecordId id : ids) {
+        listed += listed.empty() ? "?" : ", ?";
+        params.push_back(std::to_string(id));
+    }
+    sql.query("INSERT INTO history (at, address, command, kind, record_id, content_before, content_after, undoes)"
+              " SELECT ?, ?, ?, ?, r.id, NULL, " +
+                  contentExpression(kind, sql.dialect(), "r") + ", CAST(? AS BIGINT) FROM " +
+                  std::string(tableOf(kind)) + " r WHERE r.id IN (" + listed + ") ORDER BY r.id",
+              params);
 }
 
 } // namespace journal::storage

@@ -3,6 +3,7 @@
 #include "storage/RecordContent.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace journal::storage {
@@ -31,5 +32,9 @@ private:
     RecordKind kind_;
     std::optional<std::string> before_;
 };
+
+// Records the addition of the records `ids` of one kind in one statement, oldest id first: a bulk addition's
+// history, as RecordedChange would record them one by one.
+void recordAdditions(SqlConnection& sql, const ChangeOrigin& origin, RecordKind kind, std::span<const RecordId> ids);
 
 } // namespace journal::storage

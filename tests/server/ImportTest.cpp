@@ -341,6 +341,50 @@ TEST_P(Import, AJournalRowNamingWhatIsNotThereOrWithWrongTimesImportsNothing) {
     }
 }
 
+// Rows are checked and added some hundreds at a time; what a row is matched against and where a bad one is reported
+// must not depend on where the batches end.
+TEST_P(Import, AJournalOfManyRowsIsMatchedAndReportedRowByRow) {
+    fillPlant(server.database());
+    const auto row = [](int n) {
+        return "ТС-2;Плановый ремонт " + std::to_string(n) + ";" +
+               (n % 2 == 0 ? "\"Иванов Пётр Сергеевич; Ёлкин Григорий\"" : "Ёлкин Григорий") + ";01.08.2026 " +
+               std::to_string(10 + n / 60 % 10) + ":" + std::to_string(10 + n % 50) + ":00;";
+    };
+    std::string rows = "Инв. номер;Описание;Ремонтники;Начало;Окончание\n";
+    for (int n = 1; n <= 1200; ++n)
+        rows += row(n) + "\n";
+    // Again: once as a later batch's row, once as the next row of the same batch.
+    rows += row(10) + "\n" + row(1200) + "\n";
+    const long long changesBefore = changes();
+    importing::ImportFiles files;
+    files.journal = file("j.csv", rows);
+
+    const auto report = run(files);
+
+    ASSERT_THAT(report.problems, IsEmpty());
+    EXPECT_EQ(report.counts.back().added, 1200);
+    EXPECT_EQ(report.counts.back().unchanged, 2);
+    EXPECT_EQ(changes() - changesBefore, 1200);
+    storage::Transaction transaction(server.database(), false);
+    storage::JournalStore store(transaction.sql());
+    std::vector<std::pair<std::string, std::size_t>> crews;
+    for (storage::RecordId id = 1; id <= 1210; ++id)
+        if (const auto service = store.service(id); service && service->description.starts_with("Плановый ремонт "))
+            crews.emplace_back(service->description, service->repairmanIds.size());
+    ASSERT_EQ(crews.size(), 1200U);
+    for (const auto& [description, crew] : crews)
+        EXPECT_EQ(crew, std::stoi(description.substr(std::string("Плановый ремонт ").size())) % 2 == 0 ? 2U : 1U)
+            << description;
+
+    // A bad crew in the third batch is named by its line, and nothing is imported.
+    std::string unknown = row(1300);
+    unknown.replace(unknown.find("Ёлкин"), std::string_view("Ёлкин").size(), "Пёткин");
+    files.journal = file("j.csv", rows + unknown + "\n");
+    EXPECT_THAT(run(files).problems,
+                ::testing::ElementsAre("j.csv, строка 1204: ремонтник «Пёткин Григорий» не найден ни в базе, ни "
+                                       "среди импортируемых"));
+}
+
 JOURNAL_ON_EVERY_DATABASE(Import);
 
 } // namespace

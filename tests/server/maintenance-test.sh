@@ -144,10 +144,13 @@ export --database $location --from 01.03.2024 --to 31.03.2024 --format ods|--for
 export --database sqlite:$work/missing.sqlite3 --from 01.03.2024 --to 31.03.2024|there is no database
 backup --database $location|backup needs the FILE to write
 backup --database $location --listen 127.0.0.1:1 $work/b|--listen is an option of the server, not of backup
-restore --database $location --from 01.03.2024 $work/b|--from is an option of export and history, not of restore
+restore --database $location --from 01.03.2024 $work/b|--from is an option of export, history and migrate, not of restore
+migrate --from $location --to $location|migrate copies a journal into another database, not into the one it is in
+migrate --database $location --to sqlite:$work/copy.sqlite3|migrate takes the databases as --from LOCATION and --to LOCATION, not --database
+migrate --from sqlite:$work/missing.sqlite3 --to sqlite:$work/copy.sqlite3|there is no database
 restore --database $location $work/b $work/c|unexpected argument $work/c
 CASES
-[ ! -e "$work/missing.sqlite3" ] || fail "an export made a database"
+[ ! -e "$work/missing.sqlite3" ] || fail "an export or a migration made a database"
 echo "sqlite: backup under $writers writers held all $(wc -l <"$work/acked-before") saves acknowledged before it;" \
   "restore refused while serving, then kept $(basename "$replaced")"
 echo "1 passed, 0 failed"
