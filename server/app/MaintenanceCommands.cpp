@@ -226,10 +226,11 @@ int migrateJournal(const ServerOptions& options) {
     const MigrationOptions& migration = options.migration;
     std::optional<maintenance::DatabaseLock> sourceLock;
     lockExistingDatabase(migration.source, sourceLock);
+    // The source first: a source that cannot be read leaves no trace of the target.
+    const auto source = storage::openDatabase(migration.source);
     std::optional<maintenance::DatabaseLock> targetLock;
     if (const auto path = maintenance::sqlitePath(migration.target))
         targetLock.emplace(*path, maintenance::DatabaseLock::Use::Sharing);
-    const auto source = storage::openDatabase(migration.source);
     const auto target = storage::openDatabase(migration.target);
     storage::Transaction snapshot(*source, false);
     storage::Transaction copy(*target, true);

@@ -151,6 +151,7 @@ migrate --from sqlite:$work/missing.sqlite3 --to sqlite:$work/copy.sqlite3|there
 restore --database $location $work/b $work/c|unexpected argument $work/c
 CASES
 [ ! -e "$work/missing.sqlite3" ] || fail "an export or a migration made a database"
+[ -z "$(find "$work" -name 'copy.sqlite3*')" ] || fail "a migration refused made its target"
 echo "sqlite: backup under $writers writers held all $(wc -l <"$work/acked-before") saves acknowledged before it;" \
   "restore refused while serving, then kept $(basename "$replaced")"
 echo "1 passed, 0 failed"
