@@ -139,7 +139,8 @@ public:
             std::string names;
             for (const std::string_view column : columns)
                 names += std::string(column) + ", ";
-            statement = "INSERT INTO " + table + " (" + names + "id) VALUES (" + placeholders(columns.size()) + ")";
+            statement = "INSERT INTO " + table + " (" + names + "id) VALUES (" +
+                        storage::commaSeparated("?", columns.size() + 1) + ")";
         }
         sql_.query(statement, params);
         if (kind != RecordKind::Service)
@@ -172,13 +173,6 @@ public:
     }
 
 private:
-    static std::string placeholders(std::size_t columns) {
-        std::string text;
-        for (std::size_t i = 0; i <= columns; ++i)
-            text += i == 0 ? "?" : ", ?";
-        return text;
-    }
-
     SqlConnection& sql_;
     const HistoryEntry& entry_;
     std::string refusal_;

@@ -360,8 +360,8 @@ storage::ServiceInput readService(const protocol::CommandInput& row, const Journ
     return service;
 }
 
-// Journal rows read and waiting to be checked against the journal and added, a batch at a time: three statements or
-// so for a batch of rows instead of several a row.
+// Journal rows read and waiting to be checked against the journal and added, a batch at a time: four statements a
+// batch instead of five a row.
 class JournalBatch {
 public:
     JournalBatch(storage::JournalStore& store, FileRows& file, KindCount& count)

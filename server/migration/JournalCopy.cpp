@@ -41,14 +41,8 @@ std::size_t columnCount(const CopiedTable& table) {
 }
 
 std::string insertStatement(const CopiedTable& table, std::size_t rows) {
-    std::string row = "(?";
-    for (std::size_t column = 1; column < columnCount(table); ++column)
-        row += ", ?";
-    row += ")";
-    std::string sql = "INSERT INTO " + std::string(table.name) + " (" + std::string(table.columns) + ") VALUES " + row;
-    for (std::size_t i = 1; i < rows; ++i)
-        sql += ", " + row;
-    return sql;
+    return "INSERT INTO " + std::string(table.name) + " (" + std::string(table.columns) + ") VALUES " +
+           storage::commaSeparated("(" + storage::commaSeparated("?", columnCount(table)) + ")", rows);
 }
 
 long long integer(const storage::SqlValue& value) {

@@ -379,52 +379,39 @@ std::optional<Service> JournalStore::service(RecordId id) {
     return service;
 }
 
-void JournalStore::storeServiceRepairmen(RecordId serviceId, const std::vector<RecordId>& repairmanIds) {
-    int position = 0;
-    for (const RecordId repairmanId : repairmanIds)
-        sql_.query("INSERT INTO service_repairman (service_id, repairman_id, position) VALUES (?, ?, ?)",
-                   {idText(serviceId), idText(repairmanId), std::to_string(position++)});
+void JournalStore::storeCrews(std::span<const RecordId> serviceIds, std::span<const ServiceInput> services) {
+    SqlParams params;
+    for (std::size_t i = 0; i < services.size(); ++i) {
+        int position = 0;
+        for (const RecordId repairmanId : services[i].repairmanIds)
+            params.insert(params.end(), {idText(serviceIds[i]), idText(repairmanId), std::to_string(position++)});
+    }
+    if (!params.empty())
+        sql_.query("INSERT INTO service_repairman (service_id, repairman_id, position) VALUES " +
+                       commaSeparated("(?, ?, ?)", params.size() / 3),
+                   params);
 }
 
 RecordId JournalStore::addService(const ServiceInput& input) {
-    return recordedAddition(RecordKind::Service, [&] {
-        const auto rows = sql_.query(
-            "INSERT INTO service (machine_id, description, start_at, finish_at) VALUES (?, ?, ?, ?) RETURNING id",
-            serviceParams(input));
-        const RecordId id = idFrom(rows.at(0).at(0));
-        storeServiceRepairmen(id, input.repairmanIds);
-        return id;
-    });
+    return addServices({&input, 1}).front();
 }
 
 std::vector<RecordId> JournalStore::addServices(std::span<const ServiceInput> inputs) {
     std::vector<RecordId> ids;
     if (inputs.empty())
         return ids;
-    std::string rows;
     SqlParams params;
     for (const ServiceInput& input : inputs) {
-        rows += rows.empty() ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
         const SqlParams row = serviceParams(input);
         params.insert(params.end(), row.begin(), row.end());
     }
     for (const SqlRow& row : sql_.query("INSERT INTO service (machine_id, description, start_at, finish_at) VALUES " +
-                                            rows + " RETURNING id",
+                                            commaSeparated("(?, ?, ?, ?)", inputs.size()) + " RETURNING id",
                                         params))
         ids.push_back(idFrom(row.at(0)));
     // Both engines number the rows in the order given, but may return them in another.
     std::ranges::sort(ids);
-    std::string crewRows;
-    SqlParams crew;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        int position = 0;
-        for (const RecordId repairmanId : inputs[i].repairmanIds) {
-            crewRows += crewRows.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
-            crew.insert(crew.end(), {idText(ids[i]), idText(repairmanId), std::to_string(position++)});
-        }
-    }
-    if (!crew.empty())
-        sql_.query("INSERT INTO service_repairman (service_id, repairman_id, position) VALUES " + crewRows, crew);
+    storeCrews(ids, inputs);
     if (origin_)
         recordAdditions(sql_, *origin_, RecordKind::Service, ids);
     return ids;
@@ -440,7 +427,7 @@ bool JournalStore::updateService(RecordId id, const ServiceInput& input) {
                 .empty())
             return false;
         sql_.query("DELETE FROM service_repairman WHERE service_id = ?", {idText(id)});
-        storeServiceRepairmen(id, input.repairmanIds);
+        storeCrews({&id, 1}, {&input, 1});
         return true;
     });
 }
@@ -449,17 +436,15 @@ std::vector<bool> JournalStore::haveSameServices(std::span<const ServiceInput> i
     std::vector<bool> same(inputs.size(), false);
     if (inputs.empty())
         return same;
-    std::string rows;
     SqlParams params;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        rows += rows.empty() ? "" : ", ";
-        rows += "(CAST(? AS BIGINT), CAST(? AS BIGINT), ?, ?)";
         params.insert(params.end(),
                       {std::to_string(i), idText(inputs[i].machineId), toIso(inputs[i].start), inputs[i].description});
     }
     // Each row asked about looked up by its machine: as EXISTS, PostgreSQL would rather read the whole journal into a
     // hash table, at every batch.
-    sql_.visitIntegerRows("SELECT v.column1 FROM (VALUES " + rows +
+    sql_.visitIntegerRows("SELECT v.column1 FROM (VALUES " +
+                              commaSeparated("(CAST(? AS BIGINT), CAST(? AS BIGINT), ?, ?)", inputs.size()) +
                               ") v WHERE (SELECT 1 FROM service s WHERE s.machine_id = v.column2"
                               " AND s.start_at = v.column3 AND s.description = v.column4 LIMIT 1) IS NOT NULL",
                           params, [&same](std::span<const long long> row) { same.at(row[0]) = true; });

@@ -26,14 +26,14 @@ struct MachineRow {
     DateTime updated;
 };
 
-// The journal's records on one SQL session; the caller owns the transaction.
-// A search text matches any text column of the kind as a case-insensitive substring.
-// Each change is recorded in the history under `origin`; a store without one only reads, or its changes are recorded
-// by the database's triggers as made beside the server.
 // Journal records a bulk addition takes in one statement: a few statements for hundreds of records instead of
 // several a record, while their parameters stay far below the engines' limits (SQLite 32,766, PostgreSQL 65,535).
 inline constexpr std::size_t mostServicesAtOnce = 500;
 
+// The journal's records on one SQL session; the caller owns the transaction.
+// A search text matches any text column of the kind as a case-insensitive substring.
+// Each change is recorded in the history under `origin`; a store without one only reads, or its changes are recorded
+// by the database's triggers as made beside the server.
 class JournalStore {
 public:
     explicit JournalStore(SqlConnection& sql, std::optional<ChangeOrigin> origin = std::nullopt)
@@ -86,7 +86,8 @@ public:
 private:
     bool exists(std::string_view sql, RecordId id);
     RemoveResult remove(std::string_view table, std::string_view usedBy, RecordId id);
-    void storeServiceRepairmen(RecordId serviceId, const std::vector<RecordId>& repairmanIds);
+    // The crews of `services`, whose records are `serviceIds`, in one statement.
+    void storeCrews(std::span<const RecordId> serviceIds, std::span<const ServiceInput> services);
     template <typename Add>
     RecordId recordedAddition(RecordKind kind, Add add);
     template <typename Change>

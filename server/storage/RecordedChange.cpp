@@ -41,15 +41,13 @@ void recordAdditions(SqlConnection& sql, const ChangeOrigin& origin, RecordKind 
         return;
     SqlParams params{toIso(currentUtc()), optionalText(origin.address), origin.command, std::string(kindName(kind)),
                      optionalNumber(origin.undoes)};
-    std::string listed;
-    for (const RecordId id : ids) {
-        listed += listed.empty() ? "?" : ", ?";
+    for (const RecordId id : ids)
         params.push_back(std::to_string(id));
-    }
     sql.query("INSERT INTO history (at, address, command, kind, record_id, content_before, content_after, undoes)"
               " SELECT ?, ?, ?, ?, r.id, NULL, " +
                   contentExpression(kind, sql.dialect(), "r") + ", CAST(? AS BIGINT) FROM " +
-                  std::string(tableOf(kind)) + " r WHERE r.id IN (" + listed + ") ORDER BY r.id",
+                  std::string(tableOf(kind)) + " r WHERE r.id IN (" + commaSeparated("?", ids.size()) +
+                  ") ORDER BY r.id",
               params);
 }
 

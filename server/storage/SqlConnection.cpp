@@ -4,6 +4,13 @@
 
 namespace journal::storage {
 
+std::string commaSeparated(std::string_view item, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text.append(i == 0 ? "" : ", ").append(item);
+    return text;
+}
+
 void SqlConnection::visitRows(std::string_view sql, const SqlParams& params, const SqlRowVisitor& visit) {
     std::vector<SqlCell> cells;
     for (const SqlRow& row : query(sql, params)) {

@@ -52,6 +52,9 @@ public:
 
 enum class SqlDialect { Sqlite, Postgres };
 
+// `item` `count` times, separated by commas: the placeholders of a statement that takes many values or rows.
+std::string commaSeparated(std::string_view item, std::size_t count);
+
 // Both engines keep a session's statements prepared by their text: a change is parsed and planned once a session,
 // and on SQLite preparing a change of the journal's tables compiles their triggers with it, which costs more than the
 // change. The texts are the program's own, with parameters, so they are few; past this many the rest are prepared

@@ -109,8 +109,9 @@ TEST_P(Import, ReadsTheFileAsSpreadsheetsWriteIt) {
         SCOPED_TRACE(readable.name);
         ServerHarness fresh(GetParam());
         storage::Transaction transaction(fresh.database(), true);
-        const auto report = importing::importRecords(transaction.sql(), {file("workshops.csv", readable.bytes)},
-                                                     ServerFormats("dd.MM.yyyy", "HH:mm:ss"));
+        importing::ImportFiles files;
+        files.workshops = file("workshops.csv", readable.bytes);
+        const auto report = importing::importRecords(transaction.sql(), files, ServerFormats("dd.MM.yyyy", "HH:mm:ss"));
         EXPECT_THAT(report.problems, IsEmpty());
         const auto found = storage::JournalStore(transaction.sql()).workshops({});
         ASSERT_EQ(found.size(), 2u);
@@ -280,7 +281,8 @@ TEST_P(Import, AnExportImportsBackIntoAnEmptyDatabaseAsTheSameJournal) {
     std::ostringstream exported;
     maintenance::writeCsv(
         maintenance::journalReport(
-            maintenance::readJournal(*source.database().acquire(), {{2000, 1, 1}, {2030, 12, 31}}), formats),
+            maintenance::readJournal(*source.database().acquire(), {{2000, 1, 1}, {2030, 12, 31}, std::nullopt}),
+            formats),
         exported);
     std::vector<std::vector<std::string>> workshopRows, machineRows, repairmanRows;
     {

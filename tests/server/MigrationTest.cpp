@@ -16,7 +16,7 @@ class MigrationTest : public MaintenanceTest {
 protected:
     MigrationTest() {
         const auto sql = openJournal(database);
-        storage::JournalStore store(*sql, storage::ChangeOrigin{"10.0.0.7", "save_service"});
+        storage::JournalStore store(*sql, storage::ChangeOrigin{"10.0.0.7", "save_service", std::nullopt});
         const storage::RecordId machine = addMachine(store, "Пресс", "П-1", "Кузнечный");
         const storage::RecordId repairman = addRepairman(store, "Ёлкин", "Пётр");
         addRepair(store, machine, "Замена клапана", "2024-03-10 08:00:00", "2024-03-10 12:00:00", {repairman});
