@@ -39,10 +39,12 @@ nlohmann::json refusalBody(std::string_view message) {
     return {{"error", message}};
 }
 
-Protocol::Protocol(storage::ConnectionPool& database, ServerFormats formats, std::string accessKey)
+Protocol::Protocol(storage::ConnectionPool& database, ServerFormats formats, std::string accessKey,
+                   ChangeHistory history)
     : database_(database)
     , formats_(std::move(formats))
     , accessKey_(std::move(accessKey))
+    , history_(history)
     , keptJournal_(formats_) {}
 
 Answer Protocol::answer(const std::optional<std::string>& data, const std::optional<std::string>& key,
@@ -118,7 +120,7 @@ JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInp
     storage::Transaction transaction(database_, definition.writes);
     // Each change goes into the history in its own transaction, with the command and whom it came from.
     std::optional<storage::ChangeOrigin> origin;
-    if (definition.writes)
+    if (definition.writes && history_ == ChangeHistory::Recorded)
         origin = storage::ChangeOrigin{exchange.client, std::string(definition.name), std::nullopt};
     storage::JournalStore store(transaction.sql(), std::move(origin));
     // A writer's own changes are not yet what the state it reads stands for: it neither takes nor keeps the journal.

@@ -32,13 +32,18 @@ struct Answer {
 
 nlohmann::json refusalBody(std::string_view message);
 
+// Whether the changes commands make go into the history. The server always records them; Unrecorded is the baseline
+// that the history's cost is measured against.
+enum class ChangeHistory { Recorded, Unrecorded };
+
 // Carries out one command: checks the key, reads the command object and runs its handler in one transaction.
 // A transaction that lost a race with another writer is run again, up to maxAttempts in all.
 class Protocol {
 public:
     static constexpr int maxAttempts = 3;
 
-    Protocol(storage::ConnectionPool& database, ServerFormats formats, std::string accessKey);
+    Protocol(storage::ConnectionPool& database, ServerFormats formats, std::string accessKey,
+             ChangeHistory history = ChangeHistory::Recorded);
 
     // `data` and `key` are the decoded form fields, absent when the form lacks them. A command that only reads
     // hands the full pieces of a long answer to `sink` as it writes them; should it fail after that, its answer
@@ -66,6 +71,7 @@ private:
     storage::ConnectionPool& database_;
     ServerFormats formats_;
     std::string accessKey_;
+    ChangeHistory history_;
     mutable kept::KeptJournal keptJournal_;
     mutable kept::CompressedAnswers compressedAnswers_;
 };
