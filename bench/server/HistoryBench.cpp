@@ -9,11 +9,14 @@
 // origin, the triggers there), and one with the history's triggers dropped and a store that records nothing. Both
 // have every record edited once more, so that their tables went through the same; the shipped one then holds that
 // many changes. Timed:
-// 1. a save, an edit and a delete of a journal record and an edit of a machine, each its own committed transaction,
-//    with the history against without it, in runs taking turns kind by kind;
+// 1. a save, an edit and a delete of a journal record and an edit of a machine, with the history against without
+//    it, in runs taking turns kind by kind: as the client sends them (a command over HTTPS on a fresh connection, to
+//    a server on each database, the one recording as shipped and the other not: the goal), and in the database
+//    alone (each its own committed transaction through the store: the history's share of that);
 // 2. the whole history written as text and as CSV, in-process and by `journal-server history`;
 // 3. the undo of one fresh change, committed;
 // 4. the bytes the history takes.
+#include "BenchServer.h"
 #include "history/HistoryLog.h"
 #include "history/HistoryReport.h"
 #include "history/Undo.h"
@@ -52,8 +55,11 @@ constexpr int journalRecords = 100'000;
 constexpr int machineCount = 1'000;
 constexpr int workshopCount = 20;
 constexpr int repairmanCount = 50;
-constexpr int operationsARun = 100; // sequential changes of one kind, timed together
+constexpr int operationsARun = 100; // sequential changes of one kind in the database, timed together
 constexpr int runs = 21;            // a side, after one run not counted
+constexpr int exchangesARun = 30;   // the same over HTTPS
+constexpr int deletionsARun = 5;    // over HTTPS a deletion is answered with the whole journal: half a second
+constexpr int exchangeRuns = 11;
 constexpr int reportRuns = 3;
 constexpr int undoRepeats = 15;
 
@@ -252,6 +258,26 @@ storage::ServiceInput serviceInput(RecordId id, int k, const std::string& descri
     return input;
 }
 
+// The client's save_service or edit_service of `input`.
+nlohmann::json serviceCommand(const char* command, RecordId id, const storage::ServiceInput& input,
+                              const ServerFormats& formats) {
+    nlohmann::json crew = nlohmann::json::array();
+    for (const RecordId repairman : input.repairmanIds)
+        crew.push_back(std::to_string(repairman));
+    nlohmann::json members = {{"command", command},
+                              {"id_service", std::to_string(id)},
+                              {"id_machine_service", std::to_string(input.machineId)},
+                              {"description_service", input.description},
+                              {"ids_repairman_service", nlohmann::json{{"ids_repairman", crew}}.dump()},
+                              {"start_date_service", formats.formatDate(input.start.date)},
+                              {"start_time_service", formats.formatTime(input.start.time)}};
+    if (input.finish) {
+        members["finish_date_service"] = formats.formatDate(input.finish->date);
+        members["finish_time_service"] = formats.formatTime(input.finish->time);
+    }
+    return members;
+}
+
 std::optional<storage::ChangeOrigin> originOf(bool recorded, std::string command) {
     if (!recorded)
         return std::nullopt;
@@ -275,6 +301,30 @@ void editEveryRecord(SqlConnection& sql, bool recorded) {
         sql.execute("UPDATE history SET content_after = (SELECT " + content +
                     " FROM service r WHERE r.id = history.record_id) WHERE content_after IS NULL");
     transaction.commit();
+}
+
+// What the k-th change of a run saves, edits, and where; the same at both levels.
+storage::ServiceInput newService(int k) {
+    return serviceInput(k, k, "Новая запись " + std::to_string(k));
+}
+
+// Spread over the journal.
+RecordId serviceEdited(int run, int k) {
+    return (static_cast<RecordId>(run) * operationsARun + k) * 331 % journalRecords + 1;
+}
+
+storage::ServiceInput editedService(RecordId id, int run, int k) {
+    return serviceInput(id, k + run, "Правка " + std::to_string(run) + "." + std::to_string(k));
+}
+
+RecordId machineEdited(int run, int k) {
+    return (run * operationsARun + k) % machineCount + 1;
+}
+
+storage::MachineInput machineInput(RecordId id, int run) {
+    return {"Станок 16К20 №" + std::to_string(id),
+            "Описание станка " + std::to_string(id) + ", правка " + std::to_string(run), "ИН-" + std::to_string(id),
+            id % workshopCount + 1};
 }
 
 // Seconds a change, each change its own transaction.
@@ -312,18 +362,14 @@ double runChanges(TimedSide& side, TimedChange kind, int run) {
         side.saved.clear();
         return timeChanges(
             side.sql,
-            [&](storage::JournalStore& store, int k) {
-                side.saved.push_back(store.addService(serviceInput(k, k, "Новая запись " + std::to_string(k))));
-            },
+            [&](storage::JournalStore& store, int k) { side.saved.push_back(store.addService(newService(k))); },
             side.recorded, "save_service");
     case TimedChange::Edit:
         return timeChanges(
             side.sql,
             [&](storage::JournalStore& store, int k) {
-                // Spread over the journal.
-                const RecordId id = (static_cast<RecordId>(run) * operationsARun + k) * 331 % journalRecords + 1;
-                if (!store.updateService(
-                        id, serviceInput(id, k + run, "Правка " + std::to_string(run) + "." + std::to_string(k))))
+                const RecordId id = serviceEdited(run, k);
+                if (!store.updateService(id, editedService(id, run, k)))
                     throw std::runtime_error("no record " + std::to_string(id) + " to edit");
             },
             side.recorded, "edit_service");
@@ -339,15 +385,64 @@ double runChanges(TimedSide& side, TimedChange kind, int run) {
         return timeChanges(
             side.sql,
             [&](storage::JournalStore& store, int k) {
-                const RecordId id = (run * operationsARun + k) % machineCount + 1;
-                storage::MachineInput input{"Станок 16К20 №" + std::to_string(id),
-                                            "Описание станка " + std::to_string(id) + ", правка " + std::to_string(run),
-                                            "ИН-" + std::to_string(id), id % workshopCount + 1};
-                store.updateMachine(id, input);
+                const RecordId id = machineEdited(run, k);
+                store.updateMachine(id, machineInput(id, run));
             },
             side.recorded, "edit_machine");
     }
     return 0;
+}
+
+// A server on one of the journals, and the bench's own session there to find what the server saved.
+struct ExchangeSide {
+    const bench::BenchServer& server;
+    SqlConnection& sql;
+    std::vector<RecordId> saved;
+};
+
+nlohmann::json changeCommand(const ExchangeSide& side, TimedChange kind, int run, int k) {
+    const ServerFormats& formats = side.server.formats();
+    switch (kind) {
+    case TimedChange::Save:
+        return serviceCommand("save_service", 0, newService(k), formats);
+    case TimedChange::Edit: {
+        const RecordId id = serviceEdited(run, k);
+        return serviceCommand("edit_service", id, editedService(id, run, k), formats);
+    }
+    case TimedChange::Delete:
+        return {{"command", "delete_service"}, {"id", std::to_string(side.saved.at(static_cast<std::size_t>(k)))}};
+    case TimedChange::MachineEdit: {
+        const RecordId id = machineEdited(run, k);
+        const storage::MachineInput input = machineInput(id, run);
+        return {{"command", "edit_machine"},
+                {"id_machine", std::to_string(id)},
+                {"name_machine", input.title},
+                {"description_machine", input.description},
+                {"inventory_machine", input.inventory},
+                {"id_workshop", std::to_string(input.workshopId)}};
+    }
+    }
+    return {};
+}
+
+// One run of one kind of change as the client sends it: seconds an exchange, the answer taken whole but not read
+// (a deletion's is the journal). The records a run saves are the ones the next deletes, some of them.
+double runExchanges(ExchangeSide& side, TimedChange kind, int run) {
+    const int count = kind == TimedChange::Delete ? deletionsARun : exchangesARun;
+    const auto start = Clock::now();
+    for (int k = 0; k < count; ++k) {
+        const std::string answer = side.server.post(changeCommand(side, kind, run, k));
+        if (!answer.ends_with("\"success\":true}"))
+            throw std::runtime_error("a change was refused: " + answer.substr(0, 300));
+    }
+    const double seconds = secondsSince(start) / count;
+    if (kind == TimedChange::Save) {
+        side.saved.clear();
+        for (const auto& row :
+             side.sql.query("SELECT id FROM service ORDER BY id DESC LIMIT " + std::to_string(exchangesARun)))
+            side.saved.insert(side.saved.begin(), std::stoll(row.at(0).value()));
+    }
+    return seconds;
 }
 
 long long sqliteFileBytes(SqlConnection& sql, const std::string& location) {
@@ -446,7 +541,8 @@ public:
         const auto [historyAfter, wholeAfter] = historyAndWholeBytes(with);
         const long long wholeWithout = historyAndWholeBytes(without).second;
 
-        timeChangesSideBySide(with.sql(), without.sql());
+        timeExchanges(with, without);
+        timeStoreChanges(with.sql(), without.sql());
         timeReports(with, changes);
         timeUndos(with.sql());
 
@@ -468,18 +564,16 @@ private:
     void set(const std::string& row, const std::string& text) { table_.set(row, column_, text); }
 
     // The sides take turns run by run, kind by kind, which goes first alternating, so that what the disk and the
-    // machine do meanwhile falls on both; a run's ratio compares two runs a few hundred milliseconds apart. The first
-    // run of each warms the caches and is not counted.
-    void timeChangesSideBySide(SqlConnection& with, SqlConnection& without) {
-        progress("timing changes: " + std::to_string(runs) + " runs a side, " + std::to_string(operationsARun) +
-                 " of each kind a run");
-        TimedSide sideWith{with, true, {}}, sideWithout{without, false, {}};
+    // machine do meanwhile falls on both; a run's ratio compares two runs close in time. The first run of each warms
+    // the caches and is not counted. `timeRun(recorded, kind, run)` gives a run's seconds a change.
+    void timeSideBySide(const std::string& where, int runCount, bool judged,
+                        const std::function<double(bool, TimedChange, int)>& timeRun) {
         std::map<TimedChange, std::vector<double>> timesWith, timesWithout, ratios;
-        for (int run = 0; run <= runs; ++run) {
+        for (int run = 0; run <= runCount; ++run) {
             for (const auto& [kind, name] : timedChanges) {
                 const bool withFirst = (run + static_cast<int>(kind)) % 2 == 0;
-                const double first = runChanges(withFirst ? sideWith : sideWithout, kind, run);
-                const double second = runChanges(withFirst ? sideWithout : sideWith, kind, run);
+                const double first = timeRun(withFirst, kind, run);
+                const double second = timeRun(!withFirst, kind, run);
                 if (run == 0)
                     continue;
                 const double timeWith = withFirst ? first : second;
@@ -491,10 +585,33 @@ private:
         }
         for (const auto& [kind, name] : timedChanges) {
             const double ratio = median(ratios[kind]);
-            set(std::string(name) + ": with / without history", milliseconds(median(timesWith[kind])) + " / " +
-                                                                    milliseconds(median(timesWithout[kind])) + ", " +
-                                                                    fixed(ratio, 2) + verdict(ratio <= ratioGoal));
+            set(std::string(name) + where + ": with / without history",
+                milliseconds(median(timesWith[kind])) + " / " + milliseconds(median(timesWithout[kind])) + ", " +
+                    fixed(ratio, 2) + (judged ? verdict(ratio <= ratioGoal) : std::string()));
         }
+    }
+
+    // The goal: a change as the person making it waits for it.
+    void timeExchanges(const Database& with, const Database& without) {
+        progress("timing changes over HTTPS: " + std::to_string(exchangeRuns) + " runs a side, " +
+                 std::to_string(exchangesARun) + " of each kind a run (" + std::to_string(deletionsARun) +
+                 " deletions)");
+        const bench::BenchServer serverWith(with.location());
+        const bench::BenchServer serverWithout(without.location(), protocol::ChangeHistory::Unrecorded);
+        ExchangeSide sideWith{serverWith, with.sql(), {}}, sideWithout{serverWithout, without.sql(), {}};
+        timeSideBySide(" over HTTPS", exchangeRuns, true, [&](bool recorded, TimedChange kind, int run) {
+            return runExchanges(recorded ? sideWith : sideWithout, kind, run);
+        });
+    }
+
+    // The database's part of the same changes, where the history's share shows whole.
+    void timeStoreChanges(SqlConnection& with, SqlConnection& without) {
+        progress("timing changes in the database: " + std::to_string(runs) + " runs a side, " +
+                 std::to_string(operationsARun) + " of each kind a run");
+        TimedSide sideWith{with, true, {}}, sideWithout{without, false, {}};
+        timeSideBySide(" in the database alone", runs, false, [&](bool recorded, TimedChange kind, int run) {
+            return runChanges(recorded ? sideWith : sideWithout, kind, run);
+        });
     }
 
     void timeReports(const Database& database, long long changes) {
@@ -626,9 +743,11 @@ int main(int argc, char** argv) {
         table.print(columns);
         return 1;
     }
-    std::cout << journalRecords << " journal records, " << machineCount << " machines; changes: median ms a change of "
-              << runs << " runs × " << operationsARun << "; goals: ratio ≤ " << ratioGoal << ", history < "
-              << reportGoalSeconds << " s, undo < " << undoGoalSeconds << " s\n";
+    std::cout << journalRecords << " journal records, " << machineCount << " machines; changes: median ms a change, of "
+              << exchangeRuns << " runs × " << exchangesARun << " over HTTPS (× " << deletionsARun << " deletions) and "
+              << runs << " runs × " << operationsARun
+              << " in the database, ratio the median of the runs' ratios; goals: ratio over HTTPS ≤ " << ratioGoal
+              << ", history < " << reportGoalSeconds << " s, undo < " << undoGoalSeconds << " s\n";
     table.print(columns);
     return 0;
 }

@@ -1,90 +1,22 @@
 // Times the journal list with 100,000 records and 1,000 sequential saves, over real HTTPS, on SQLite and on
 // PostgreSQL (set JOURNAL_BENCH_POSTGRES_URL, e.g. postgresql://postgres@127.0.0.1:5432/postgres).
-#include "http/JournalHttpServer.h"
-#include "protocol/Protocol.h"
-#include "storage/ConnectionPool.h"
+#include "BenchServer.h"
 #include "storage/JournalStore.h"
 #include "storage/PostgresConnection.h"
-#include "tls/LocalCertificates.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 namespace {
 
 using namespace journal;
+using bench::BenchServer;
 using nlohmann::json;
 
 constexpr int journalSize = 100000;
 constexpr int sequentialSaves = 1000;
-constexpr const char* accessKey = "QmWrTsXnPdKa";
-
-std::string formEncoded(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '*' || c == '-' || c == '.' || c == '_')
-            encoded += c;
-        else if (c == ' ')
-            encoded += '+';
-        else
-            encoded += {'%', hex[byte >> 4], hex[byte & 15]};
-    }
-    return encoded;
-}
-
-// A server on its own thread over one database, which starts empty.
-class BenchServer {
-public:
-    explicit BenchServer(const std::string& location)
-        : directory_(std::filesystem::temp_directory_path() / ("journal-bench-" + std::to_string(::getpid())))
-        , database_(storage::openDatabase(location))
-        , protocol_(*database_, ServerFormats("dd.MM.yyyy", "HH:mm:ss"), accessKey) {
-        const auto certificates = tls::ensureLocalCertificates(directory_ / "tls");
-        authority_ = certificates.authority;
-        server_ = std::make_unique<http::JournalHttpServer>(protocol_, certificates.certificate, certificates.key);
-        port_ = server_->bind("127.0.0.1", 0);
-        serving_ = std::thread([this] { server_->serve(); });
-        while (!server_->isServing())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-    ~BenchServer() {
-        server_->stop();
-        serving_.join();
-        std::filesystem::remove_all(directory_);
-    }
-
-    // One command on a fresh connection, as the client sends it.
-    json send(const json& command) const {
-        httplib::SSLClient client("localhost", port_);
-        client.set_ca_cert_path(authority_.c_str());
-        client.enable_server_certificate_verification(true);
-        client.set_read_timeout(120, 0);
-        const std::string body = "data=" + formEncoded(command.dump()) + "&key=" + accessKey;
-        const auto result = client.Post("/api/index", {{"Accept-Encoding", "UTF-8"}}, body,
-                                        "application/x-www-form-urlencoded; charset=utf-8");
-        if (!result)
-            throw std::runtime_error("no answer");
-        return json::parse(result->body);
-    }
-
-    storage::ConnectionPool& database() { return *database_; }
-
-private:
-    std::filesystem::path directory_;
-    std::unique_ptr<storage::ConnectionPool> database_;
-    protocol::Protocol protocol_;
-    std::unique_ptr<http::JournalHttpServer> server_;
-    std::filesystem::path authority_;
-    int port_ = 0;
-    std::thread serving_;
-};
 
 // Loads a plant straight into the database: 8 workshops, 200 machines, 50 repairmen, `records` journal records.
 std::pair<storage::RecordId, storage::RecordId> fillPlant(storage::ConnectionPool& database, int records) {
