@@ -10,6 +10,10 @@
 
 namespace journal::protocol {
 
+// No command nests more than three levels; a document from a client nesting deeper than this is refused before it is
+// parsed (see nestsDeeperThan).
+inline constexpr std::size_t mostNestingLevels = 64;
+
 // Reads the members of one command object; every failed check throws a Refusal.
 class CommandInput {
 public:

@@ -4,6 +4,7 @@
 #include "protocol/RecordFields.h"
 #include "protocol/Refusal.h"
 #include "protocol/SortFields.h"
+#include "text/JsonNesting.h"
 #include "text/UnicodeText.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ void requireNewRecordId(const CommandInput& input, std::string_view member) {
 
 std::vector<RecordId> crewIds(const CommandContext& context) {
     const std::string text = context.input.text("ids_repairman_service");
-    const json crew = json::parse(text, nullptr, false);
+    const json crew = nestsDeeperThan(text, mostNestingLevels) ? json() : json::parse(text, nullptr, false);
     const auto ids = crew.is_object() ? crew.find("ids_repairman") : crew.end();
     if (ids == crew.end() || !ids->is_array())
         throw Refusal("Поле «ids_repairman_service» должно содержать список ремонтников.");

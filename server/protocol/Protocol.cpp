@@ -3,6 +3,7 @@
 #include "protocol/Commands.h"
 #include "protocol/Refusal.h"
 #include "storage/Transaction.h"
+#include "text/JsonNesting.h"
 
 namespace journal::protocol {
 namespace {
@@ -60,6 +61,9 @@ Answer Protocol::answerUnfinished(const std::optional<std::string>& data, const 
         return {refusalBody("Неверный ключ доступа."), Outcome::WrongKey, {}, {}};
     if (!data)
         return refused("В запросе нет поля data.");
+    if (nestsDeeperThan(*data, mostNestingLevels))
+        return refused("Команда вложена слишком глубоко: допускается не более " + std::to_string(mostNestingLevels) +
+                       " уровней массивов и объектов.");
     const nlohmann::json command = nlohmann::json::parse(*data, nullptr, false);
     if (!command.is_object())
         return refused("Поле data должно содержать объект JSON.");

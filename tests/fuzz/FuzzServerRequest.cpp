@@ -1,11 +1,13 @@
 // Any request body as the server handles it, against a throwaway SQLite database that holds a small
 // plant: the form, the key, the command object and every command's checks. Every answer is one JSON
-// object with "success" or a non-empty "error", and the database stays sound.
+// object with "success" or a non-empty "error", and the database stays sound. A short input can stand for a
+// deep or long one (see expanded), which the fuzzer would not reach by growing inputs byte by byte.
 #include "http/FormBody.h"
 #include "protocol/Protocol.h"
 #include "storage/ConnectionPool.h"
 #include "storage/DemoPlant.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +74,24 @@ std::string formEncoded(std::string_view text) {
     return out;
 }
 
+// An input "\x01", a count byte N, PREFIX "\x02" MIDDLE "\x02" SUFFIX stands for PREFIX, MIDDLE 4,096 × N times
+// (2 MiB of it at most, twice what a request may carry), SUFFIX: "[" in the middle makes a document a million levels
+// deep.
+std::string expanded(const std::string& input) {
+    if (input.size() < 2 || input[0] != '\x01')
+        return input;
+    const std::size_t middle = input.find('\x02', 2);
+    const std::size_t suffix = middle == std::string::npos ? middle : input.find('\x02', middle + 1);
+    if (suffix == std::string::npos)
+        return input;
+    const std::size_t length = std::max<std::size_t>(1, suffix - middle - 1);
+    const std::size_t times = std::min<std::size_t>(4096 * static_cast<unsigned char>(input[1]), (2 << 20) / length);
+    std::string whole = input.substr(2, middle - 2);
+    for (std::size_t i = 0; i < times; ++i)
+        whole.append(input, middle + 1, suffix - middle - 1);
+    return whole + input.substr(suffix + 1);
+}
+
 std::optional<std::string> field(const std::map<std::string, std::string>& fields, const char* name) {
     const auto found = fields.find(name);
     return found == fields.end() ? std::nullopt : std::optional(found->second);
@@ -81,7 +101,7 @@ std::optional<std::string> field(const std::map<std::string, std::string>& field
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Server& server = Server::instance();
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string input = expanded(std::string(reinterpret_cast<const char*>(data), size));
     // Most inputs become the command object of a well-formed request, so the fuzzer spends its time on
     // the commands; an input that looks like a form is taken as the whole body.
     const bool isBody = input.find('=') != std::string::npos && input.find('{') == std::string::npos;
