@@ -100,14 +100,22 @@ bool onOrOff(const std::string& name, const std::string& value) {
     return value == "on";
 }
 
+std::size_t positiveCount(const std::string& name, const std::string& value) {
+    std::size_t count = 0;
+    const char* end = value.data() + value.size();
+    if (std::from_chars(value.data(), end, count).ptr != end || value.empty() || count == 0)
+        throw std::invalid_argument(name + " takes a whole number above 0, not " + value);
+    return count;
+}
+
 bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // The commands beside serving take the database and date options; the others are serving's or export's own.
 void checkBelongs(const std::string& name, Command command) {
-    if (command != Command::Serve &&
-        isOneOf(name, {"--listen", "--cert", "--cert-key", "--key", "--key-file", "--demo", "--compression"}))
+    if (command != Command::Serve && isOneOf(name, {"--listen", "--cert", "--cert-key", "--key", "--key-file", "--demo",
+                                                    "--compression", "--connections", "--connections-per-address"}))
         throw std::invalid_argument(name + " is an option of the server, not of " + commandName(command));
     const bool reports = command == Command::Export || command == Command::History;
     if (!reports && isOneOf(name, {"--format", "--output"}))
@@ -207,6 +215,11 @@ Options:
                           patterns: d dd M MM yy yyyy H HH h hh m mm s ss AP ap, 'quoted text', other characters as is
   --compression on|off    send answers of 1 KiB and more gzip-compressed to clients that take it: the journal client
                           (Accept-Encoding: UTF-8) and any that lists gzip (default on; off for diagnosis)
+  --connections-per-address N
+                          connections open at once from one address (default 256; a plant's workstations behind
+                          one NAT address share it); more are closed as soon as they come
+  --connections N         connections open at once from all addresses (default 4096); past it only an address
+                          holding fewer than 4 gets in (256 more at most)
   --demo                  fill an empty database with a small demo plant
   --help                  show this text
 
@@ -350,6 +363,10 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
             keyFile = value();
         else if (name == "--compression")
             options.compression = onOrOff(name, value());
+        else if (name == "--connections")
+            options.connections = positiveCount(name, value());
+        else if (name == "--connections-per-address")
+            options.connectionsPerAddress = positiveCount(name, value());
         else if (name == "--date-format")
             options.dateFormat = value();
         else if (name == "--time-format")

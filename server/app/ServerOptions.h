@@ -57,6 +57,9 @@ struct ServerOptions {
     std::string timeFormat = "HH:mm:ss";
     bool demo = false;
     bool compression = true;
+    // The connections open at once from one address, and from all; the server's own limits when not given.
+    std::optional<std::size_t> connectionsPerAddress;
+    std::optional<std::size_t> connections;
     bool help = false;
 };
 

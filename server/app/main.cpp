@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <malloc.h>
 #include <optional>
 #include <sys/resource.h>
 #include <thread>
@@ -35,6 +36,13 @@ tls::CertificateFiles certificateFiles(const app::ServerOptions& options) {
     return files;
 }
 
+// glibc raises its mmap threshold whenever a block it had mapped is freed: the pieces of a long answer (256 KiB) would
+// then come from the heap of the thread that wrote them and stay there. Fixed at the start, they are mapped and go
+// back to the system once sent.
+void keepLongAnswersOutOfTheHeaps() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 // Each connection takes a file descriptor: thousands of idle or slow clients must not leave none for the next.
 void raiseOpenFilesLimit() {
     rlimit limit{};
@@ -46,6 +54,7 @@ void raiseOpenFilesLimit() {
 
 int run(const app::ServerOptions& options) {
     raiseOpenFilesLimit();
+    keepLongAnswersOutOfTheHeaps();
     ServerFormats formats(options.dateFormat, options.timeFormat);
     std::filesystem::create_directories(options.dataDirectory);
     const tls::CertificateFiles certificates = certificateFiles(options);
@@ -63,6 +72,8 @@ int run(const app::ServerOptions& options) {
     const protocol::Protocol protocol(*database, std::move(formats), options.accessKey);
     http::HttpLimits limits;
     limits.compression = options.compression;
+    limits.connectionsPerAddress = options.connectionsPerAddress.value_or(limits.connectionsPerAddress);
+    limits.connections = options.connections.value_or(limits.connections);
     http::JournalHttpServer server(protocol, certificates.certificate, certificates.key, limits);
     const int port = server.bind(options.host, options.port);
 

@@ -6,11 +6,13 @@
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/http/chunk_encode.hpp>
+#include <boost/beast/core/buffers_prefix.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
+#include <charconv>
 #include <malloc.h>
 #include <sstream>
 
@@ -23,6 +25,10 @@ namespace http = beast::http;
 
 constexpr const char* jsonContentType = "application/json; charset=utf-8";
 constexpr std::string_view continueLine = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view lastChunk = "0\r\n\r\n";
+// The most one write of an answer takes, so that its deadline follows what the client took.
+constexpr std::size_t sliceBytes = 64 * 1024;
 
 int statusOf(protocol::Outcome outcome) {
     switch (outcome) {
@@ -85,14 +91,14 @@ void CommandsInFlight::abandonAll() {
         answer->abandon();
 }
 
-Connection::Connection(net::ip::tcp::socket socket, ConnectionShared& shared)
+Connection::Connection(net::ip::tcp::socket socket, std::string peer, OpenConnections::Place place,
+                       ConnectionShared& shared)
     : shared_(shared)
+    , peer_(std::move(peer))
+    , place_(std::move(place))
     , socket_(std::move(socket))
-    , firstBytes_(socket_.get_executor()) {
-    beast::error_code error;
-    const auto endpoint = socket_.remote_endpoint(error);
-    peer_ = error ? std::string("-") : endpoint.address().to_string();
-}
+    , firstBytes_(socket_.get_executor())
+    , slotWait_(socket_.get_executor()) {}
 
 Connection::~Connection() {
     endCommand();
@@ -114,20 +120,46 @@ void Connection::start() {
         if (!error)
             self->socket_.close(error);
     });
-    socket_.async_wait(net::ip::tcp::socket::wait_read, [self = shared_from_this()](beast::error_code error) {
-        self->firstBytes_.cancel();
-        if (!error)
-            self->beginTls();
+    readHello();
+}
+
+// A TLS record: its type (22, a handshake), two bytes of version, two of length, then that many bytes. Reads, unlike
+// waits for readiness, look at the socket first: bytes that came before the read began are not waited for again.
+void Connection::readHello() {
+    constexpr std::size_t recordHeader = 5;
+    constexpr std::size_t longestRecord = 16384 + 2048;
+    hello_.resize(recordHeader);
+    net::async_read(socket_, net::buffer(hello_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+        const auto byte = [&self](std::size_t at) { return static_cast<unsigned char>(self->hello_[at]); };
+        const std::size_t length = error ? 0 : byte(3) * 256u + byte(4);
+        if (error || byte(0) != 22 || length == 0 || length > longestRecord)
+            return self->dropBeforeTls();
+        self->hello_.resize(recordHeader + length);
+        net::async_read(self->socket_, net::buffer(self->hello_.data() + recordHeader, length),
+                        [self](beast::error_code error, std::size_t) {
+                            if (error)
+                                return self->dropBeforeTls();
+                            self->firstBytes_.cancel();
+                            self->beginTls();
+                        });
     });
+}
+
+void Connection::dropBeforeTls() {
+    firstBytes_.cancel();
+    beast::error_code ignored;
+    socket_.close(ignored);
 }
 
 void Connection::beginTls() {
     stream_.emplace(std::move(socket_), shared_.tls);
     transport().expires_at(accepted_ + shared_.limits.requestDeadline);
-    stream_->async_handshake(net::ssl::stream_base::server, [self = shared_from_this()](beast::error_code error) {
-        if (!error)
-            self->readHeader();
-    });
+    stream_->async_handshake(net::ssl::stream_base::server, net::buffer(hello_),
+                             [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                 self->hello_ = std::string();
+                                 if (!error)
+                                     self->readHeader();
+                             });
 }
 
 void Connection::readHeader() {
@@ -145,6 +177,9 @@ void Connection::onHeader(beast::error_code error) {
     if (error)
         return refuseUnread(error);
     version_ = parser_->get().version();
+    headOnly_ = parser_->get().method() == http::verb::head;
+    if (refusesFraming())
+        return;
     if (!firstRequest_)
         transport().expires_after(shared_.limits.requestDeadline);
     const auto expect = parser_->get()[http::field::expect];
@@ -175,6 +210,28 @@ void Connection::onBody(beast::error_code error) {
         logFault(peer_, {}, fault.what());
         sendWhole(500, errorBody("Внутренняя ошибка сервера."), {}, "failed");
     }
+}
+
+bool Connection::refusesFraming() {
+    const auto& header = parser_->get();
+    std::vector<beast::string_view> codings;
+    const auto [first, last] = header.equal_range(http::field::transfer_encoding);
+    for (auto field = first; field != last; ++field) {
+        for (const auto coding : http::token_list(field->value()))
+            codings.push_back(coding);
+    }
+    const bool anyCoding = header.count(http::field::transfer_encoding) > 0;
+    // Chunked is the only coding the server takes, and the body's one framing; HTTP/1.0 has no chunks at all.
+    const bool badFraming = anyCoding && (version_ < 11 || header.count(http::field::content_length) > 0 ||
+                                          codings.size() != 1 || !beast::iequals(codings.front(), "chunked"));
+    const bool badHost = version_ >= 11 && header.count(http::field::host) != 1;
+    if (!badFraming && !badHost)
+        return false;
+    started_ = Clock::now();
+    keepAlive_ = false;
+    refusedUnread_ = true;
+    sendWhole(400, errorBody("Неверный запрос HTTP."), {}, "http-400");
+    return true;
 }
 
 void Connection::refuseUnread(beast::error_code error) {
@@ -223,20 +280,46 @@ void Connection::answer(Request request) {
 
 void Connection::runCommand(std::optional<std::string> data, std::optional<std::string> key,
                             JsonText::Encoding encoding) {
-    const protocol::Protocol& protocol = shared_.protocol;
     encoding_ = encoding;
+    pendingData_ = std::move(data);
+    pendingKey_ = std::move(key);
+    // While the command waits for a slot, the timer's wait holds the connection; the slot is given back should the
+    // connection be gone (the server stopping).
+    slotWait_.expires_at(Clock::time_point::max());
+    slotWait_.async_wait([self = shared_from_this()](beast::error_code) {});
+    shared_.commandSlots.take(peer_, [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self)
+            return false;
+        net::post(self->stream_->get_executor(), [self] { self->startCommand(); });
+        return true;
+    });
+}
+
+void Connection::startCommand() {
+    slotWait_.cancel();
+    const protocol::Protocol& protocol = shared_.protocol;
+    CommandSlots& slots = shared_.commandSlots;
+    const StreamedAnswer::Runner& run = shared_.runCommand;
     // The command holds the connection, which waits for it with no read or write of its own pending, until it ends.
     command_ = StreamedAnswer::start(
-        [&protocol, data = std::move(data), key = std::move(key), encoding, client = peer_](
+        [&protocol, data = std::move(pendingData_), key = std::move(pendingKey_), encoding = encoding_, client = peer_](
             const JsonText::PieceSink& sink) { return protocol.answer(data, key, sink, encoding, client); },
         [self = shared_from_this()] { net::post(self->stream_->get_executor(), [self] { self->onProgress(); }); },
-        shared_.runCommand);
+        [&slots, &run, peer = peer_](std::function<void()> job) {
+            run([&slots, peer, job = std::move(job)] {
+                job();
+                slots.release(peer);
+            });
+        });
     shared_.commands.add(command_);
 }
 
 void Connection::onProgress() {
     if (!command_)
         return;
+    if (clientGone_)
+        return logDropped();
     if (streaming_)
         return sendPieces();
     // Ended first: a command that ended tells for good whether it handed pieces over.
@@ -275,15 +358,55 @@ std::string Connection::head(int status, std::optional<std::size_t> length, bool
     return std::move(text).str();
 }
 
+void Connection::beginAnswer() {
+    answerStarted_ = Clock::now();
+    answerBytes_ = 0;
+}
+
+// However long the answer, each write takes a slice of it: the deadline follows the bytes the client took, not
+// those handed to one write.
+void Connection::writeAnswer(AfterWrite after) {
+    if (net::buffer_size(unsent_) == 0)
+        return after({});
+    const auto slice = beast::buffers_prefix(sliceBytes, unsent_);
+    answerBytes_ += net::buffer_size(slice);
+    const auto allowed = std::chrono::duration<double>(static_cast<double>(answerBytes_) /
+                                                       static_cast<double>(shared_.limits.minimumSendRate));
+    transport().expires_at(answerStarted_ + shared_.limits.writeTimeout +
+                           std::chrono::duration_cast<Clock::duration>(allowed));
+    net::async_write(*stream_, slice,
+                     [self = shared_from_this(), after = std::move(after)](beast::error_code error, std::size_t sent) {
+                         if (error)
+                             return after(error);
+                         self->unsent_.consume(sent);
+                         self->writeAnswer(std::move(after));
+                     });
+}
+
+void Connection::dropClient() {
+    clientGone_ = true;
+    command_->abandon();
+    logDropped();
+}
+
+void Connection::logDropped() {
+    if (!command_->ended())
+        return; // until its thread stopped it
+    logRequest(peer_, command_->answer().command, "client-gone", Clock::now() - started_);
+    endCommand();
+}
+
 void Connection::startStreaming() {
     streaming_ = true;
     writing_ = true;
     head_ = head(200, std::nullopt, encoding_ == JsonText::Encoding::Gzip);
-    transport().expires_after(shared_.limits.writeTimeout);
-    net::async_write(*stream_, net::buffer(head_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+    beginAnswer();
+    buffers_.assign({net::buffer(head_)});
+    unsent_ = beast::buffers_suffix(buffers_);
+    writeAnswer([self = shared_from_this()](beast::error_code error) {
         self->writing_ = false;
         if (error)
-            return self->afterAnswer(error);
+            return self->dropClient();
         self->sendPieces();
     });
 }
@@ -298,17 +421,18 @@ void Connection::sendPieces() {
     if (auto piece = command_->nextPiece()) {
         writing_ = true;
         piece_ = std::move(*piece);
-        transport().expires_after(shared_.limits.writeTimeout);
-        net::async_write(*stream_, http::make_chunk(net::buffer(piece_)),
-                         [self = shared_from_this()](beast::error_code error, std::size_t) {
-                             self->writing_ = false;
-                             if (error) {
-                                 logRequest(self->peer_, {}, "client-gone", Clock::now() - self->started_);
-                                 return self->endCommand();
-                             }
-                             self->command_->recycle(std::move(self->piece_));
-                             self->sendPieces();
-                         });
+        char size[24];
+        chunkHead_.assign(size, std::to_chars(size, size + sizeof size, piece_.size(), 16).ptr);
+        chunkHead_ += "\r\n";
+        buffers_.assign({net::buffer(chunkHead_), net::buffer(piece_), net::buffer(lineEnd)});
+        unsent_ = beast::buffers_suffix(buffers_);
+        writeAnswer([self = shared_from_this()](beast::error_code error) {
+            self->writing_ = false;
+            if (error)
+                return self->dropClient();
+            self->command_->recycle(std::move(self->piece_));
+            self->sendPieces();
+        });
         return;
     }
     if (command_->drained())
@@ -329,15 +453,14 @@ void Connection::endStream() {
         return close();
     }
     writing_ = true;
-    transport().expires_after(shared_.limits.writeTimeout);
-    net::async_write(*stream_, http::make_chunk_last(),
-                     [self = shared_from_this()](beast::error_code error, std::size_t) {
-                         self->writing_ = false;
-                         // Each thread allocates from a malloc arena of its own, which would keep a long answer's
-                         // memory.
-                         malloc_trim(0);
-                         self->afterAnswer(error);
-                     });
+    buffers_.assign({net::buffer(lastChunk)});
+    unsent_ = beast::buffers_suffix(buffers_);
+    writeAnswer([self = shared_from_this()](beast::error_code error) {
+        self->writing_ = false;
+        // Each thread allocates from a malloc arena of its own, which would keep a long answer's memory.
+        malloc_trim(0);
+        self->afterAnswer(error);
+    });
 }
 
 // Short answers (every error among them) go in one piece; an answer of a writer, however long, as it was written,
@@ -348,11 +471,14 @@ void Connection::sendWhole(int status, JsonText body, std::string_view command, 
     body_ = std::move(body);
     head_ = head(status, body_.size(), body_.isCompressed());
     buffers_.assign({net::buffer(head_)});
-    for (const std::string& piece : body_.pieces())
-        buffers_.push_back(net::buffer(piece));
+    if (!headOnly_) {
+        for (const std::string& piece : body_.pieces())
+            buffers_.push_back(net::buffer(piece));
+    }
     writing_ = true;
-    transport().expires_after(shared_.limits.writeTimeout);
-    net::async_write(*stream_, buffers_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+    beginAnswer();
+    unsent_ = beast::buffers_suffix(buffers_);
+    writeAnswer([self = shared_from_this()](beast::error_code error) {
         self->writing_ = false;
         self->body_ = JsonText();
         if (self->refusedUnread_ && !error) {

@@ -9,7 +9,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <malloc.h>
 #include <openssl/ssl.h>
 #include <stdexcept>
 #include <thread>
@@ -42,13 +41,6 @@ void setUpTls(net::ssl::context& tls, const std::filesystem::path& certificate, 
     SSL_CTX_set_mode(context, SSL_MODE_RELEASE_BUFFERS);
 }
 
-// glibc raises its mmap threshold whenever a block it had mapped is freed: the pieces of a long answer (256 KiB) would
-// then come from the heap of the thread that wrote them and stay there. Fixed at its start, they are mapped and go
-// back to the system once sent.
-void keepLongAnswersOutOfTheHeaps() {
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-}
-
 tcp::endpoint endpointOf(net::io_context& io, const std::string& host, int port) {
     boost::system::error_code error;
     const auto address = net::ip::make_address(host, error);
@@ -69,9 +61,15 @@ class JournalHttpServer::Serving {
 public:
     Serving(const protocol::Protocol& protocol, HttpLimits limits)
         : limits_(limits)
-        , shared_{protocol,  limits_,
-                  tls_,      keyGuesses_,
-                  commands_, [this](std::function<void()> job) { net::post(commandPool_, std::move(job)); }}
+        , openConnections_(limits_.connectionsPerAddress, limits_.connections)
+        , commandSlots_(limits_.commandsPerAddress)
+        , shared_{protocol,
+                  limits_,
+                  tls_,
+                  keyGuesses_,
+                  commands_,
+                  commandSlots_,
+                  [this](std::function<void()> job) { net::post(commandPool_, std::move(job)); }}
         , commandPool_(limits_.commandThreads) {}
 
     ~Serving() {
@@ -120,10 +118,7 @@ private:
             if (error == net::error::operation_aborted)
                 return;
             if (!error) {
-                // A long answer goes out as headers and then pieces: with Nagle's algorithm the first piece would
-                // wait for the client's delayed acknowledgement of the headers, some 40 ms.
-                socket.set_option(tcp::no_delay(true), error);
-                std::make_shared<Connection>(std::move(socket), shared_)->start();
+                admit(std::move(socket));
                 return accept();
             }
             // Out of file descriptors, say: accepting goes on once some connection closed.
@@ -135,10 +130,28 @@ private:
         });
     }
 
+    // A connection beyond the limits is closed at once, before it costs more than its descriptor.
+    void admit(tcp::socket socket) {
+        boost::system::error_code error;
+        const auto peer = socket.remote_endpoint(error);
+        if (error)
+            return;
+        const std::string address = peer.address().to_string();
+        OpenConnections::Place place = openConnections_.enter(address, OpenConnections::Clock::now());
+        if (!place)
+            return;
+        // A long answer goes out as headers and then pieces: with Nagle's algorithm the first piece would wait for
+        // the client's delayed acknowledgement of the headers, some 40 ms.
+        socket.set_option(tcp::no_delay(true), error);
+        std::make_shared<Connection>(std::move(socket), address, std::move(place), shared_)->start();
+    }
+
     HttpLimits limits_;
     net::ssl::context tls_{net::ssl::context::tls_server};
     KeyGuesses keyGuesses_;
     CommandsInFlight commands_;
+    OpenConnections openConnections_;
+    CommandSlots commandSlots_;
     ConnectionShared shared_;
     // The connections live in the handlers of io_: they go after the pool, whose commands tell them of their
     // progress through io_, and before what they share.
@@ -153,7 +166,6 @@ JournalHttpServer::JournalHttpServer(const protocol::Protocol& protocol, const s
                                      const std::filesystem::path& key, HttpLimits limits)
     : serving_(std::make_unique<Serving>(protocol, limits)) {
     setUpTls(serving_->tls(), certificate, key);
-    keepLongAnswersOutOfTheHeaps();
 }
 
 JournalHttpServer::~JournalHttpServer() = default;

@@ -21,14 +21,23 @@ struct HttpLimits {
     std::chrono::steady_clock::duration requestDeadline = std::chrono::seconds(10);
     // Between the answer and the next request of a connection kept alive.
     std::chrono::steady_clock::duration idleTimeout = std::chrono::seconds(5);
-    // For each write of an answer to a client that stopped reading.
+    // An answer must reach its client at minimumSendRate bytes a second on average, after this grace: a client that
+    // stops reading, or reads a few bytes a second, is dropped, whatever the size of each write.
     std::chrono::steady_clock::duration writeTimeout = std::chrono::seconds(30);
+    std::size_t minimumSendRate = 32 * 1024;
     // A refused upload is read on and thrown away this long after its answer, and this much of it at most, so that
     // its sender reads the answer before the connection is reset.
     std::chrono::steady_clock::duration lingerTime = std::chrono::seconds(1);
     std::size_t lingerBytes = 4 * 1024 * 1024;
     // Commands run at once; more wait for a thread. The HTTP side never waits for a command.
     std::size_t commandThreads = 16;
+    // Commands of one address run at once; more wait for one of them to end. A command whose client does not read
+    // holds its thread until it is dropped: five addresses holding their most leave a thread for everybody else.
+    std::size_t commandsPerAddress = 3;
+    // Connections open at once from one address and from all; more are closed as soon as they come. A plant's
+    // workstations behind one NAT address fit in the first.
+    std::size_t connectionsPerAddress = 256;
+    std::size_t connections = 4096;
     // Answers go gzip-compressed to clients that take it (see acceptsGzip); off for diagnosis.
     bool compression = true;
 };

@@ -32,4 +32,9 @@ void logFault(std::string_view peer, std::string_view command, std::string_view 
     writeLine(peer, command, text);
 }
 
+void logConnectionsRefused(std::string_view peer, std::string_view limit, std::size_t count) {
+    writeLine(peer, {},
+              "too-many-connections " + std::string(limit) + ": " + std::to_string(count) + " closed at once");
+}
+
 } // namespace journal::http

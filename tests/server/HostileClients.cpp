@@ -2,10 +2,14 @@
 // connection a request as the journal's client makes them, and prints what the normal client met, quiet and under
 // the load, and the server's memory:
 //   hostile_clients --port PORT --ca FILE [--pid PID] [--seconds S] [--quiet-seconds S] [--trickling N] [--idle N]
-//                   [--half-handshakes N] [--uploads N] [--upload-mib M] [--command NAME]
+//                   [--half-handshakes N] [--uploads N] [--upload-mib M] [--slow-readers N] [--addresses N]
+//                   [--after-seconds S] [--command NAME]
 // Trickling connections finish their handshake and then send a request's header a byte every 3 s; idle ones open a
 // TCP connection and send nothing; half handshakes send the first bytes of a TLS ClientHello and stop; uploads send
-// bodies far over the limit in chunks, as fast as they are taken. Each opens again once the server closed it.
+// bodies far over the limit in chunks, as fast as they are taken; slow readers ask for the whole journal, plain,
+// with a receive buffer of 4 KiB, and read 16 bytes a second of it. Each opens again once the server closed it. The
+// hostile connections come from the addresses 127.0.0.2 on, --addresses of them in turn (default 10), the normal
+// client from 127.0.0.1. With --after-seconds, the server's memory is read again that long after they all closed.
 // Exit status 0 when every request of the normal client was answered with a JSON object, else 1.
 #include "ServerHarness.h"
 
@@ -52,6 +56,9 @@ struct Options {
     int halfHandshakes = 0;
     int uploads = 0;
     int uploadMiB = 50;
+    int slowReaders = 0;
+    int addresses = 10;
+    double afterSeconds = 0;
     std::string command = "all_workshop";
 };
 
@@ -68,6 +75,9 @@ Options parse(int argc, char** argv) {
         {"--half-handshakes", [&](const char* v) { options.halfHandshakes = std::stoi(v); }},
         {"--uploads", [&](const char* v) { options.uploads = std::stoi(v); }},
         {"--upload-mib", [&](const char* v) { options.uploadMiB = std::stoi(v); }},
+        {"--slow-readers", [&](const char* v) { options.slowReaders = std::stoi(v); }},
+        {"--addresses", [&](const char* v) { options.addresses = std::stoi(v); }},
+        {"--after-seconds", [&](const char* v) { options.afterSeconds = std::stod(v); }},
         {"--command", [&](const char* v) { options.command = v; }},
     };
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -179,6 +189,10 @@ public:
         upload_ = "POST /api/index HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                   "Transfer-Encoding: chunked\r\n\r\n";
         chunk_ = "10000\r\n" + std::string(0x10000, 'a') + "\r\n";
+        const std::string journal = journal::testing::formBody({{"command", "all_service"}});
+        journalRequest_ = "POST /api/index HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
+                          "application/x-www-form-urlencoded\r\nContent-Length: " +
+                          std::to_string(journal.size()) + "\r\n\r\n" + journal;
     }
 
     void start() {
@@ -190,6 +204,8 @@ public:
             halfHandshake();
         for (int i = 0; i < options_.uploads; ++i)
             upload();
+        for (int i = 0; i < options_.slowReaders; ++i)
+            readSlowly();
         thread_ = std::thread([this] { io_.run(); });
     }
 
@@ -205,9 +221,20 @@ public:
 private:
     using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
+    // Opens `socket` from the next of the hostile addresses, with a receive buffer of `receiveBytes` if given.
+    void openFromNextAddress(tcp::socket& socket, int receiveBytes = 0) {
+        const int address = 2 + static_cast<int>(nextAddress_++ % static_cast<unsigned>(options_.addresses));
+        socket.open(tcp::v4());
+        if (receiveBytes > 0)
+            socket.set_option(net::socket_base::receive_buffer_size(receiveBytes));
+        socket.bind({net::ip::make_address_v4(0x7f000000u | static_cast<unsigned>(address)), 0});
+    }
+
     // Connects and finishes the handshake, then `then`; `again` once the server closed the connection.
-    void openTls(std::function<void(const std::shared_ptr<TlsStream>&)> then, std::function<void()> again) {
+    void openTls(std::function<void(const std::shared_ptr<TlsStream>&)> then, std::function<void()> again,
+                 int receiveBytes = 0) {
         auto stream = std::make_shared<TlsStream>(io_, tls_);
+        openFromNextAddress(beast::get_lowest_layer(*stream).socket(), receiveBytes);
         beast::get_lowest_layer(*stream).async_connect(server(options_), [=, this](beast::error_code error) {
             if (error)
                 return reopen(again);
@@ -247,6 +274,7 @@ private:
 
     void idle() {
         auto socket = std::make_shared<tcp::socket>(io_);
+        openFromNextAddress(*socket);
         socket->async_connect(server(options_), [this, socket](beast::error_code error) {
             if (error)
                 return reopen([this] { idle(); });
@@ -256,6 +284,7 @@ private:
 
     void halfHandshake() {
         auto socket = std::make_shared<tcp::socket>(io_);
+        openFromNextAddress(*socket);
         socket->async_connect(server(options_), [this, socket](beast::error_code error) {
             if (error)
                 return reopen([this] { halfHandshake(); });
@@ -292,6 +321,29 @@ private:
         });
     }
 
+    void readSlowly() {
+        openTls(
+            [this](const std::shared_ptr<TlsStream>& stream) {
+                net::async_write(*stream, net::buffer(journalRequest_),
+                                 [this, stream](beast::error_code error, std::size_t) {
+                                     if (error)
+                                         return reopen([this] { readSlowly(); });
+                                     readALittle(stream);
+                                 });
+            },
+            [this] { readSlowly(); }, 4096);
+    }
+
+    void readALittle(const std::shared_ptr<TlsStream>& stream) {
+        auto buffer = std::make_shared<std::array<char, 16>>();
+        stream->async_read_some(net::buffer(*buffer), [this, stream, buffer](beast::error_code error, std::size_t) {
+            if (error)
+                return reopen([this] { readSlowly(); });
+            auto timer = std::make_shared<net::steady_timer>(io_, std::chrono::seconds(1));
+            timer->async_wait([this, stream, timer](beast::error_code) { readALittle(stream); });
+        });
+    }
+
     // A connection the server closed is opened again after a moment, as a hostile client would.
     void reopen(std::function<void()> again) {
         ++reopened_;
@@ -302,7 +354,8 @@ private:
     const Options& options_;
     net::io_context io_;
     net::ssl::context tls_{net::ssl::context::tls_client};
-    std::string trickledHeader_, upload_, chunk_;
+    std::string trickledHeader_, upload_, chunk_, journalRequest_;
+    unsigned nextAddress_ = 0;
     std::atomic<long long> uploadBytes_ = 0;
     std::atomic<long long> reopened_ = 0;
     std::thread thread_;
@@ -318,8 +371,8 @@ int main(int argc, char** argv) {
         Latencies quiet = requestFor(client, options.quietSeconds);
         const long quietKiB = options.pid ? residentKiB(options.pid) : 0;
 
-        HostileLoad load(options);
-        load.start();
+        auto load = std::make_unique<HostileLoad>(options);
+        load->start();
         std::atomic<bool> measuring = true;
         std::atomic<long> peakKiB = quietKiB;
         std::thread memory([&] {
@@ -334,22 +387,34 @@ int main(int argc, char** argv) {
         Latencies loaded = requestFor(client, options.seconds);
         measuring = false;
         memory.join();
-        load.stop();
+        load->stop();
+        const long long uploadBytes = load->uploadBytesSent();
+        const long long reopened = load->reopened();
+        load.reset(); // closes every hostile connection
+        long afterKiB = 0;
+        if (options.pid && options.afterSeconds > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(options.afterSeconds));
+            afterKiB = residentKiB(options.pid);
+        }
 
         const double quietP99 = quiet.percentile(0.99);
         const double loadedP99 = loaded.percentile(0.99);
-        std::printf("hostile load: %d trickling, %d idle, %d half handshakes, %d uploads of %d MiB (%.0f MiB sent), "
-                    "%lld connections opened again\n",
-                    options.trickling, options.idle, options.halfHandshakes, options.uploads, options.uploadMiB,
-                    static_cast<double>(load.uploadBytesSent()) / (1 << 20), load.reopened());
+        std::printf("hostile load from %d addresses: %d trickling, %d idle, %d half handshakes, %d uploads of %d MiB "
+                    "(%.0f MiB sent), %d slow readers, %lld connections opened again\n",
+                    options.addresses, options.trickling, options.idle, options.halfHandshakes, options.uploads,
+                    options.uploadMiB, static_cast<double>(uploadBytes) / (1 << 20), options.slowReaders, reopened);
         std::printf("normal client quiet:  %zu answered, %d failed, median %.1f ms, p99 %.1f ms\n",
                     quiet.answered.size(), quiet.failed, quiet.percentile(0.5), quietP99);
-        std::printf("normal client loaded: %zu answered, %d failed, median %.1f ms, p99 %.1f ms, p99 ratio %.2f\n",
+        std::printf("normal client loaded: %zu answered, %d failed, median %.1f ms, p99 %.1f ms, p99 ratio %.2f, "
+                    "worst %.1f ms\n",
                     loaded.answered.size(), loaded.failed, loaded.percentile(0.5), loadedP99,
-                    quietP99 > 0 ? loadedP99 / quietP99 : 0.0);
+                    quietP99 > 0 ? loadedP99 / quietP99 : 0.0, loaded.percentile(1.0));
         if (options.pid)
             std::printf("server memory: %.1f MB quiet, %.1f MB at most under the load (+%.1f MB)\n", quietKiB / 1024.0,
                         peakKiB / 1024.0, (peakKiB - quietKiB) / 1024.0);
+        if (afterKiB > 0)
+            std::printf("server memory %.0f s after the load: %.1f MB (%+.1f MB against quiet)\n", options.afterSeconds,
+                        afterKiB / 1024.0, (afterKiB - quietKiB) / 1024.0);
         return quiet.failed == 0 && loaded.failed == 0 && !loaded.answered.empty() ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "hostile_clients: " << error.what() << "\n";

@@ -32,4 +32,15 @@ grep -q 'Подождите минуту' <<<"$turned_away"
 [ "$(grep -c ' 127\.0\.0\.2 - wrong-key ' "$work/server.err")" = 21 ] || { echo "wrong keys not logged"; exit 1; }
 grep -q ' 127\.0\.0\.2 - turned-away ' "$work/server.err"
 if grep -q "guess-4711\|QmWrTsXnPdKa" "$work/server.err"; then echo "a key reached the log"; exit 1; fi
+
+# A flood of half-open connections from 20 addresses, past the limit of each: closed at once and logged, the rest
+# costing little memory, a normal client served throughout.
+kill "$pid" && wait "$pid" 2>/dev/null || true
+start_server "$work/flood" --data-dir "$work/data" --connections-per-address 50
+"$hostile_clients" --port "$port" --ca "$ca" --pid "$pid" --quiet-seconds 1 --seconds 4 \
+  --half-handshakes 2000 --addresses 20 | tee "$work/flood-load"
+raised=$(sed -n 's/.*(+\([0-9.]*\) MB).*/\1/p' "$work/flood-load")
+awk -v raised="$raised" 'BEGIN { exit !(raised < 30) }' || { echo "2,000 half-open connections took $raised MB"; exit 1; }
+grep -q ' too-many-connections per address 50: [0-9]* closed at once' "$work/flood.err" ||
+  { echo "connections closed at once were not logged"; exit 1; }
 echo "1 passed, 0 failed"

@@ -68,7 +68,8 @@ std::string formBody(const json& command, std::string_view key) {
     return "data=" + formEncoded(command.dump()) + "&key=" + formEncoded(key);
 }
 
-ServerHarness::ServerHarness(Backend backend, std::string_view datePattern, std::string_view timePattern)
+ServerHarness::ServerHarness(Backend backend, std::string_view datePattern, std::string_view timePattern,
+                             http::HttpLimits limits)
     : backend_(backend)
     , directory_(makeTemporaryDirectory()) {
     // A test's client writing on after the server refused its request gets an error, not a signal.
@@ -88,7 +89,6 @@ ServerHarness::ServerHarness(Backend backend, std::string_view datePattern, std:
     authority_ = certificates.authority;
     // The suite runs twice, with answers compressed for clients that take it (as the journal's client does) and
     // with compression off.
-    http::HttpLimits limits;
     const char* compression = std::getenv("JOURNAL_TEST_COMPRESSION");
     compresses_ = compression == nullptr || std::string_view(compression) != "off";
     limits.compression = compresses_;

@@ -40,7 +40,7 @@ struct RawAnswer {
 class ServerHarness {
 public:
     explicit ServerHarness(Backend backend, std::string_view datePattern = "dd.MM.yyyy",
-                           std::string_view timePattern = "HH:mm:ss");
+                           std::string_view timePattern = "HH:mm:ss", http::HttpLimits limits = {});
     ~ServerHarness();
 
     // Sends a command as the client does and returns the parsed answer.
@@ -67,6 +67,7 @@ public:
     bool compresses() const { return compresses_; }
     // Where a client finds the server, and the CA that signs its certificate.
     std::string url() const { return "https://localhost:" + std::to_string(port_) + "/api/index"; }
+    int port() const { return port_; }
     const std::filesystem::path& authority() const { return authority_; }
     // The server's own sessions, for tests that change the database behind its back.
     storage::ConnectionPool& database() const { return *database_; }
