@@ -17,6 +17,7 @@
 #include "storage/Transaction.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -255,6 +256,9 @@ int migrateJournal(const ServerOptions& options) {
 } // namespace
 
 int runMaintenanceCommand(const ServerOptions& options) {
+    // libpq and pg_dump read the password from the environment; one given there goes first.
+    if (options.databasePassword)
+        ::setenv("PGPASSWORD", options.databasePassword->c_str(), 0);
     switch (options.command) {
     case Command::Backup:
         std::cerr << maintenance::backupDatabase(options.database, options.file) << std::endl;

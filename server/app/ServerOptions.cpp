@@ -1,5 +1,7 @@
 #include "app/ServerOptions.h"
 
+#include "app/ServiceDefaults.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 
 namespace journal::app {
@@ -299,6 +302,7 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
     ServerOptions options;
     std::optional<std::string> key;
     std::optional<std::filesystem::path> keyFile;
+    std::set<std::string> given;
     std::size_t first = 0;
     if (!arguments.empty())
         if (const auto command = commandNamed(arguments.front())) {
@@ -330,6 +334,7 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
             return arguments[++i];
         };
         checkBelongs(name, options.command);
+        given.insert(name);
         if (name == "--help" || name == "-h")
             options.help = true;
         else if (name == "--demo")
@@ -399,8 +404,10 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
         options.accessKey = *key;
     if (keyFile)
         options.accessKey = readKeyFile(*keyFile);
-    if (!options.help)
-        checkComplete(options);
+    if (options.help)
+        return options;
+    checkComplete(options);
+    takeServiceDefaults(options, given);
     if (options.dataDirectory.empty())
         options.dataDirectory = defaultDataDirectory();
     if (options.database.empty())

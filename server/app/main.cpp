@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         }
         return options.command == app::Command::Serve ? run(options) : app::runMaintenanceCommand(options);
     } catch (const std::invalid_argument& error) {
-        std::cerr << "journal-server: " << error.what() << "\n\n" << app::usage();
+        std::cerr << "journal-server: " << error.what() << "\njournal-server --help lists the options." << std::endl;
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "journal-server: " << error.what() << std::endl;

@@ -195,12 +195,13 @@ TEST_F(BackupRestoreTest, AFailedBackupLeavesNoFile) {
     const struct {
         std::string database;
         std::filesystem::path target;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"sqlite:" + (folder / "missing.sqlite3").string(), folder / "b1", "there is no database"},
-        {"sqlite:" + (folder / "notes.sqlite3").string(), folder / "b2", "is not a journal database"},
-        {location(), folder / "taken", "exists already"},
-        {location(), folder / "missing-folder" / "b3", "cannot open"},
+        {"sqlite:" + (folder / "missing.sqlite3").string(), folder / "b1",
+         "базы " + (folder / "missing.sqlite3").string() + " нет"},
+        {"sqlite:" + (folder / "notes.sqlite3").string(), folder / "b2", "не база журнала"},
+        {location(), folder / "taken", "уже есть"},
+        {location(), folder / "missing-folder" / "b3", "папки " + (folder / "missing-folder").string() + " нет"},
     };
     for (const auto& c : cases) {
         try {
