@@ -53,6 +53,7 @@ struct ServerOptions {
     std::optional<std::string> databasePassword; // the service's PGPASSWORD, for a command on its journal
     std::optional<std::filesystem::path> certificate;
     std::optional<std::filesystem::path> certificateKey;
+    std::vector<std::string> certificateNames; // beside localhost, for the local CA's server certificate
     std::string accessKey = "QmWrTsXnPdKa";
     std::string dateFormat = "dd.MM.yyyy";
     std::string timeFormat = "HH:mm:ss";

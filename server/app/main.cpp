@@ -30,7 +30,8 @@ sigset_t stopSignals() {
 tls::CertificateFiles certificateFiles(const app::ServerOptions& options) {
     if (options.certificate)
         return {{}, *options.certificate, *options.certificateKey};
-    const tls::CertificateFiles files = tls::ensureLocalCertificates(options.dataDirectory / "tls");
+    const tls::CertificateFiles files =
+        tls::ensureLocalCertificates(options.dataDirectory / "tls", options.certificateNames);
     std::cout << "CA certificate for clients: " << files.authority.string() << std::endl;
     return files;
 }
