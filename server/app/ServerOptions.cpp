@@ -207,12 +207,10 @@ std::string usage() {
   or:  journal-server backup [options] FILE
   or:  journal-server restore [options] FILE
   or:  journal-server export --from DATE --to DATE [--machine ID] [--format csv|xlsx] [--output FILE] [options]
-  or:  journal-server history [--from DATE] [--to DATE] [--kind KIND] [--id ID] [--format text|csv]
-                              [--output FILE] [options]
+  or:  journal-server history [--from DATE] [--to DATE] [--kind KIND] [--id ID] [--format text|csv] [options]
   or:  journal-server history --prune-before DATE [options]
   or:  journal-server undo CHANGE [--dry-run] [options]
-  or:  journal-server import [--workshops FILE] [--machines FILE] [--repairmen FILE] [--journal FILE]
-                             [--update] [--dry-run] [--encoding ENCODING] [options]
+  or:  journal-server import [--workshops FILE] [--machines FILE] [--repairmen FILE] [--journal FILE] [options]
   or:  journal-server migrate --from LOCATION --to LOCATION [options]
 
 The repair journal server: answers the journal client over HTTPS at https://HOST:PORT/api/index.
