@@ -149,7 +149,8 @@ apt-get install -y -q "./$client" "./$server" >"$work/apt" 2>&1 || { cat "$work/
 [ "$(getent passwd journal | cut -d: -f3)" -lt 1000 ] || fail "journal is not a system user"
 # Without systemd the configure step says once how to start the server, with the README's command.
 start_by_hand='runuser -u journal -- /usr/libexec/journal-server/serve'
-[ "$(grep -c "systemd не запущен" "$work/apt")" = 1 ] && grep -qxF "  $start_by_hand" "$work/apt" ||
+tr -d '\r' <"$work/apt" >"$work/apt.lines"
+[ "$(grep -c "systemd не запущен" "$work/apt.lines")" = 1 ] && grep -qxF "  $start_by_hand" "$work/apt.lines" ||
   { cat "$work/apt"; fail "the installation did not say once how to start the server by hand"; }
 grep -qF "$start_by_hand" README.md || fail "the README does not give the command that starts the server by hand"
 for folder in /var/lib/journal-server /var/lib/journal-server/backups; do

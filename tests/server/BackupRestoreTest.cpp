@@ -96,7 +96,7 @@ TEST_F(BackupRestoreTest, AnOlderBackupIsMigratedOnRestore) {
     const std::string report = maintenance::restoreDatabase(backup, location());
 
     const std::string latest = std::to_string(storage::latestSchemaVersion());
-    EXPECT_THAT(report, HasSubstr("migrated to version " + latest));
+    EXPECT_THAT(report, HasSubstr("обновлён до версии " + latest));
     const auto sql = openJournal(database);
     EXPECT_EQ(sql->query("SELECT MAX(version) FROM schema_version", {}).at(0).at(0), latest);
     EXPECT_EQ(sql->query("SELECT 1 FROM sqlite_master WHERE name = 'service_repairman_order'", {}).size(), 1U);
@@ -154,27 +154,26 @@ void sqliteFile(const std::filesystem::path& file, const std::string& script) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RestoreRefusalTest,
     ::testing::Values(
-        RefusedFile{"Missing", [](const auto&) {}, "there is no file"},
+        RefusedFile{"Missing", [](const auto&) {}, "файла "},
         RefusedFile{"TextFile", [](const auto& file) { std::ofstream(file) << "Журнал ремонтов\n"; },
-                    "not a SQLite database"},
+                    "это не база SQLite"},
         RefusedFile{"AnotherProgramsDatabase",
-                    [](const auto& file) { sqliteFile(file, "CREATE TABLE notes (text TEXT)"); },
-                    "is not a journal database"},
+                    [](const auto& file) { sqliteFile(file, "CREATE TABLE notes (text TEXT)"); }, "не база журнала"},
         RefusedFile{"VersionTableWithoutVersions",
                     [](const auto& file) { sqliteFile(file, "CREATE TABLE schema_version (version INTEGER)"); },
-                    "holds no journal"},
+                    "не содержит журнала"},
         RefusedFile{"NewerSchema",
                     [](const auto& file) {
                         openJournal(file)->execute("INSERT INTO schema_version (version) VALUES (" +
                                                    std::to_string(storage::latestSchemaVersion() + 1) + ")");
                     },
-                    "made by a newer server (schema version"},
+                    "сделан более новым сервером (версия схемы"},
         RefusedFile{"RecordsOfMissingMachines",
                     [](const auto& file) {
                         openJournal(file)->execute("PRAGMA foreign_keys = OFF; INSERT INTO service (machine_id,"
                                                    " description, start_at) VALUES (7, '', '2024-03-10 08:00:00')");
                     },
-                    "refer to records it does not hold"},
+                    "ссылаются на записи, которых в нём нет"},
         RefusedFile{"DamagedFile",
                     [](const auto& file) {
                         makeJournal(file, "копия");
@@ -184,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                         bytes.seekp(4096);
                         bytes << std::string(size - 4096, '\x7f');
                     },
-                    "damaged"}),
+                    "повреждён"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupRestoreTest, AFailedBackupLeavesNoFile) {

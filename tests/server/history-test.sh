@@ -88,7 +88,7 @@ CASES
 
 changes=$(history | wc -l)
 "$server" history --prune-before "$(date -d tomorrow +%d.%m.%Y)" --database "$location" 2>"$work/err"
-grep -q "deleted $changes changes" "$work/err" || fail "pruning says: $(cat "$work/err")"
+grep -q "Из истории удалено изменений до [0-9.]*: $changes\." "$work/err" || fail "pruning says: $(cat "$work/err")"
 history >"$work/pruned"
 [ "$(wc -l <"$work/pruned")" = 1 ] && grep -q "удалена история изменений" "$work/pruned" ||
   fail "after pruning the history holds: $(cat "$work/pruned")"
