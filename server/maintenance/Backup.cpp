@@ -16,6 +16,13 @@
 namespace journal::maintenance {
 namespace {
 
+// A backup holds the whole journal: its owner and group alone may read it, whatever the umask of the one who runs
+// the command.
+void keepPrivate(const std::filesystem::path& file) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read);
+}
+
 std::string backupSqlite(const std::filesystem::path& database, const std::filesystem::path& target) {
     // Opening a missing file would make an empty database, and its backup would look like a good one.
     if (!std::filesystem::is_regular_file(database))
@@ -36,6 +43,7 @@ std::string backupSqlite(const std::filesystem::path& database, const std::files
             throw std::runtime_error("база " + database.string() + " повреждена (" + check +
                                      "): резервная копия не записана");
     }
+    keepPrivate(pending.path());
     pending.publish();
     return "резервная копия " + database.string() + " записана в " + target.string() + " (" +
            std::to_string(std::filesystem::file_size(target)) + " байт)";
@@ -85,6 +93,7 @@ std::string backupPostgres(std::string_view url, const std::filesystem::path& ta
     if (status != 0)
         throw std::runtime_error("pg_dump завершился с кодом " + std::to_string(status) +
                                  ": резервная копия не записана");
+    keepPrivate(pending.path());
     pending.publish();
     return "резервная копия записана программой " + pgDump->string() + " --format=custom в " + target.string() +
            " (восстанавливается программой pg_restore)";

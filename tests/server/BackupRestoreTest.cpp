@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 namespace journal::testing {
 namespace {
@@ -185,6 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "повреждён"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackupRestoreTest, ABackupIsForItsOwnerAndGroupWhateverTheUmask) {
+    makeJournal(database, "текущая");
+    const mode_t umask = ::umask(022);
+    maintenance::backupDatabase(location(), folder / "backup.sqlite3");
+    ::umask(umask);
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(folder / "backup.sqlite3").permissions(),
+              perms::owner_read | perms::owner_write | perms::group_read);
+}
 
 TEST_F(BackupRestoreTest, AFailedBackupLeavesNoFile) {
     sqliteFile(folder / "notes.sqlite3", "CREATE TABLE notes (text TEXT)");
