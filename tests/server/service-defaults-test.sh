@@ -26,10 +26,7 @@ TIME_FORMAT="h:mm AP"
 OPTIONS
 start_server "$work/server" --data-dir "$work/service" --database "$location"
 add_plant
-post_command '{"command":"save_service","id_service":"0","id_machine_service":"'"$machine"'",
-  "description_service":"Замена ремня","ids_repairman_service":"{\"ids_repairman\":[\"'"$repairman"'\"]}",
-  "start_date_service":"10.03.2024","start_time_service":"08:30:00"}' | grep -q '"success":true'
-record=$(first_id all_service)
+add_repair
 if [ "$kind" = postgresql ]; then
   "$server" migrate --from "$location" --to "sqlite:$work/service/journal.sqlite3" 2>/dev/null || fail "no stale copy made"
 fi
