@@ -262,7 +262,8 @@ sed "s/^LISTEN=.*/LISTEN=127.0.0.1:$port/; s/^CERT_NAMES=.*/CERT_NAMES=$alias_na
 JOURNAL_SERVER_DEFAULTS=$work/options bash scripts/package-workstation.sh "$alias_name" >"$work/workstation.log" 2>&1 ||
   { cat "$work/workstation.log"; fail "the plant's client package was not built"; }
 [ -f "$server" ] || fail "building the client package deleted the server package"
-apt-get install -y -q "./$client" >"$work/apt" 2>&1 || { cat "$work/apt"; fail "the plant's client package did not install"; }
+# Of the same version as the one installed, which apt would leave as it is.
+dpkg -i "$client" >"$work/apt" 2>&1 || { cat "$work/apt"; fail "the plant's client package did not install"; }
 cmp -s "$state_dir/tls/ca.pem" /usr/share/repair-journal/ca.pem || fail "the plant's client package carries another CA"
 # The probe, built with the package, asks the server once through the program's channel with the build's settings.
 probe=build/package/client/app/repair-journal-probe
