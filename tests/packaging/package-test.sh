@@ -13,11 +13,13 @@ server_pid=""
 installed=""
 alias_name=journal.plant.test
 alias_added=""
+postgres=""
 passed=0
 
 cleanup() {
   local status=$?
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  [ -n "$postgres" ] && bash tests/server/postgres-stop.sh "$postgres"
   # Written in place: /etc/hosts may be a mount of its own, which a rename would not replace.
   if [ -n "$alias_added" ]; then
     grep -vxF "127.0.0.1 $alias_name # package-test" /etc/hosts >"$work/hosts" && cat "$work/hosts" >/etc/hosts
@@ -279,6 +281,34 @@ kill -TERM "$server_pid"
 wait "$server_pid" || fail "the server did not stop cleanly"
 server_pid=""
 pass "the installed server ran as $user with the installed options and answered all_service over HTTPS with its CA; the backup service's command wrote $backups and kept only the newest"
+
+# The README's move to PostgreSQL, then its commands as they are written: they follow DATABASE and PGPASSWORD of the
+# options file, and the stale SQLite file is refused by name. A change made in PostgreSQL itself stands for the
+# workstations' changes there.
+postgres=$work/postgres
+bash tests/server/postgres-start.sh "$postgres" >/dev/null
+base_url=$(cat "$postgres/url")
+psql "$base_url" -q -c "CREATE ROLE journal LOGIN PASSWORD 'plant-secret'" -c 'CREATE DATABASE journal OWNER journal' >/dev/null
+pg_url=${base_url/postgres@/journal@}
+pg_url=${pg_url%/postgres}/journal
+PGPASSWORD=plant-secret runuser -u "$user" -w PGPASSWORD -- journal-server migrate \
+  --from "sqlite:$state_dir/journal.sqlite3" --to "$pg_url" 2>"$work/err" || fail "migrate failed: $(cat "$work/err")"
+sed -i "s|^DATABASE=.*|DATABASE=$pg_url|; s|^#PGPASSWORD=.*|PGPASSWORD=plant-secret|" /etc/default/journal-server
+PGPASSWORD=plant-secret psql "$pg_url" -qc "DELETE FROM workshop WHERE id = $workshop" || fail "no deletion in PostgreSQL"
+as_journal journal-server history --kind workshop --id "$workshop" >"$work/history" 2>&1 || { cat "$work/history"; fail "history on PostgreSQL failed"; }
+deletion=$(sed -n 's/^№\([0-9]*\) .*удалён цех.*(напрямую в базе).*/\1/p' "$work/history")
+[ -n "$deletion" ] || fail "history does not list the deletion in PostgreSQL: $(cat "$work/history")"
+as_journal journal-server undo "$deletion" --dry-run 2>&1 | grep -q "^Можно отменить изменение №$deletion" || fail "the dry run on PostgreSQL refused"
+as_journal journal-server undo "$deletion" 2>&1 | grep -q "^Отменено изменение №$deletion" || fail "the undo on PostgreSQL failed"
+[ "$(PGPASSWORD=plant-secret psql "$pg_url" -Atc "SELECT count(*) FROM workshop WHERE id = $workshop")" = 1 ] ||
+  fail "the undo did not reach PostgreSQL"
+as_journal journal-server backup "$state_dir/backups/after-move.dump" 2>"$work/err" || fail "backup of PostgreSQL failed: $(cat "$work/err")"
+grep -q pg_dump "$work/err" || fail "the backup after the move was not pg_dump's: $(cat "$work/err")"
+if as_journal journal-server history --data-dir "$state_dir" >/dev/null 2>"$work/err"; then fail "--data-dir worked on the stale SQLite file"; fi
+grep -qF "служба работает с базой $pg_url" "$work/err" || fail "the stale folder's refusal: $(cat "$work/err")"
+bash tests/server/postgres-stop.sh "$postgres"
+postgres=""
+pass "after the move to PostgreSQL the same README commands worked on PostgreSQL, and --data-dir of the stale SQLite file was refused"
 
 apt-get remove -y -q repair-journal journal-server >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt-get remove failed"; }
 snapshot "$work/removed"
