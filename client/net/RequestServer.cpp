@@ -23,9 +23,10 @@ void TRequestServer::Execute() {
     // The HTTP client is made here, not by the constructor, so that a libcurl that cannot even start ends the
     // program with the fixed message like any other failed exchange.
     try {
-        const std::string form = journal::formBody(fCommandText, journal::kAccessKey);
+        const journal::ChannelSettings& settings = journal::channelSettings();
+        const std::string form = journal::formBody(fCommandText, settings.accessKey);
         fHttpClient = std::make_unique<journal::HttpPost>();
-        fResponse = std::make_unique<journal::HttpResponse>(fHttpClient->postForm(journal::channelSettings(), form));
+        fResponse = std::make_unique<journal::HttpResponse>(fHttpClient->postForm(settings, form));
     } catch (...) {
         NetHTTPClient1RequestError();
     }

@@ -16,7 +16,10 @@
 #include "storage/ConnectionPool.h"
 #include "storage/Transaction.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -58,15 +61,17 @@ void writeOutput(const ReportOptions& report, const std::function<void(std::ostr
         write(std::cout);
         std::cout.flush();
         if (!std::cout)
-            throw std::runtime_error("cannot write to standard output");
+            throw std::runtime_error(std::string("не записывается стандартный вывод: ") + std::strerror(errno));
         return;
     }
     maintenance::PendingFile file(*report.output);
     std::ofstream out(file.path(), std::ios::binary);
+    if (!out)
+        throw std::runtime_error("не создаётся " + file.path().string() + ": " + std::strerror(errno));
     write(out);
     out.close();
     if (!out)
-        throw std::runtime_error("cannot write " + file.path().string());
+        throw std::runtime_error("не записывается " + file.path().string() + ": " + std::strerror(errno));
     file.publish();
 }
 
@@ -85,7 +90,7 @@ void writeReport(const std::vector<maintenance::Sheet>& sheets, const ReportOpti
 void lockExistingDatabase(std::string_view location, std::optional<maintenance::DatabaseLock>& lock) {
     if (const auto path = maintenance::sqlitePath(location)) {
         if (!std::filesystem::is_regular_file(*path))
-            throw std::runtime_error("there is no database " + path->string());
+            throw std::runtime_error("базы " + path->string() + " нет");
         lock.emplace(*path, maintenance::DatabaseLock::Use::Sharing);
     }
 }
@@ -98,8 +103,9 @@ int exportJournal(const ServerOptions& options) {
     const auto database = storage::openDatabase(options.database);
     const auto journal = maintenance::readJournal(*database->acquire(), period);
     writeReport(maintenance::journalReport(journal, formats), options.report);
-    std::cerr << "exported " << journal.repairs.size() << " journal records of " << journal.machines.size()
-              << " machines" << (options.report.output ? " to " + options.report.output->string() : "") << std::endl;
+    std::cerr << "Выгружено записей журнала: " << journal.repairs.size()
+              << ", оборудования: " << journal.machines.size()
+              << (options.report.output ? "; файл " + options.report.output->string() : "") << "." << std::endl;
     return 0;
 }
 
@@ -127,7 +133,7 @@ int pruneHistory(const ServerOptions& options, const ServerFormats& formats) {
     storage::Transaction transaction(*database, true);
     const long long deleted = history::pruneHistory(transaction.sql(), before);
     transaction.commit();
-    std::cerr << "deleted " << deleted << " changes from the history before " << text << std::endl;
+    std::cerr << "Из истории удалено изменений до " << text << ": " << deleted << "." << std::endl;
     return 0;
 }
 
@@ -255,6 +261,9 @@ int migrateJournal(const ServerOptions& options) {
 } // namespace
 
 int runMaintenanceCommand(const ServerOptions& options) {
+    // libpq and pg_dump read the password from the environment; one given there goes first.
+    if (options.databasePassword)
+        ::setenv("PGPASSWORD", options.databasePassword->c_str(), 0);
     switch (options.command) {
     case Command::Backup:
         std::cerr << maintenance::backupDatabase(options.database, options.file) << std::endl;

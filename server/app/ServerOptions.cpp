@@ -1,6 +1,10 @@
 #include "app/ServerOptions.h"
 
+#include "app/ServiceDefaults.h"
+#include "tls/LocalCertificates.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -8,6 +12,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 
 namespace journal::app {
@@ -32,6 +37,31 @@ void parseListen(const std::string& value, ServerOptions& options) {
     if (options.host.size() > 2 && options.host.front() == '[' && options.host.back() == ']')
         options.host = options.host.substr(1, options.host.size() - 2);
     options.port = port;
+}
+
+bool isHostName(const std::string& name) {
+    return !name.empty() && name.front() != '-' && name.front() != '.' &&
+           std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.'; });
+}
+
+// Names separated by commas, blanks around them and empty ones left out.
+std::vector<std::string> parseCertificateNames(const std::string& value) {
+    std::vector<std::string> names;
+    std::size_t begin = 0;
+    while (begin <= value.size()) {
+        const std::size_t end = std::min(value.find(',', begin), value.size());
+        const std::size_t first = value.find_first_not_of(' ', begin);
+        if (first < end) {
+            const std::string name = value.substr(first, value.find_last_not_of(' ', end - 1) - first + 1);
+            if (!tls::isAddress(name) && !isHostName(name))
+                throw std::invalid_argument("--cert-names takes host names and addresses separated by commas, not " +
+                                            name);
+            names.push_back(name);
+        }
+        begin = end + 1;
+    }
+    return names;
 }
 
 // The whole file is the key; the one line end that editors add is not part of it.
@@ -114,8 +144,9 @@ bool isOneOf(std::string_view name, std::initializer_list<std::string_view> name
 
 // The commands beside serving take the database and date options; the others are serving's or export's own.
 void checkBelongs(const std::string& name, Command command) {
-    if (command != Command::Serve && isOneOf(name, {"--listen", "--cert", "--cert-key", "--key", "--key-file", "--demo",
-                                                    "--compression", "--connections", "--connections-per-address"}))
+    if (command != Command::Serve &&
+        isOneOf(name, {"--listen", "--cert", "--cert-key", "--cert-names", "--key", "--key-file", "--demo",
+                       "--compression", "--connections", "--connections-per-address"}))
         throw std::invalid_argument(name + " is an option of the server, not of " + commandName(command));
     const bool reports = command == Command::Export || command == Command::History;
     if (!reports && isOneOf(name, {"--format", "--output"}))
@@ -185,29 +216,34 @@ std::string usage() {
   or:  journal-server backup [options] FILE
   or:  journal-server restore [options] FILE
   or:  journal-server export --from DATE --to DATE [--machine ID] [--format csv|xlsx] [--output FILE] [options]
-  or:  journal-server history [--from DATE] [--to DATE] [--kind KIND] [--id ID] [--format text|csv]
-                              [--output FILE] [options]
+  or:  journal-server history [--from DATE] [--to DATE] [--kind KIND] [--id ID] [--format text|csv] [options]
   or:  journal-server history --prune-before DATE [options]
   or:  journal-server undo CHANGE [--dry-run] [options]
-  or:  journal-server import [--workshops FILE] [--machines FILE] [--repairmen FILE] [--journal FILE]
-                             [--update] [--dry-run] [--encoding ENCODING] [options]
+  or:  journal-server import [--workshops FILE] [--machines FILE] [--repairmen FILE] [--journal FILE] [options]
   or:  journal-server migrate --from LOCATION --to LOCATION [options]
 
 The repair journal server: answers the journal client over HTTPS at https://HOST:PORT/api/index.
 With a command word it backs up, restores, exports, lists the history, undoes a change, imports spreadsheets or
 moves the journal to another database instead, and then exits;
 the commands take
---database, --data-dir, --date-format and --time-format as the server does.
+--database, --data-dir, --date-format and --time-format as the server does. Given neither --database nor --data-dir,
+they work on the service's journal: DATABASE, DATA_DIR, DATE_FORMAT, TIME_FORMAT and PGPASSWORD (unless the
+environment has one) of its options file /etc/default/journal-server, or of the file JOURNAL_SERVER_DEFAULTS names,
+where it exists; a --data-dir of the service's folder is refused while the service serves another database.
 
 Options:
-  --listen HOST:PORT      address to listen on (default 127.0.0.1:8443)
+  --listen HOST:PORT      address to listen on (default 127.0.0.1:8443; [::1]:8443 or [::]:8443 for IPv6)
   --database LOCATION     sqlite:PATH or a PostgreSQL URL postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE
                           (default sqlite:DATA-DIR/journal.sqlite3)
   --data-dir DIR          where the SQLite database and the local certificates live
                           (default $XDG_DATA_HOME/repair-journal, else ~/.local/share/repair-journal)
   --cert FILE             server certificate (PEM); with --cert-key. Without them the server makes a local CA and
-                          a certificate for localhost and 127.0.0.1 in DATA-DIR/tls/ (clients trust DATA-DIR/tls/ca.pem)
+                          a certificate for localhost, 127.0.0.1, ::1 and --cert-names in DATA-DIR/tls/ (clients
+                          trust DATA-DIR/tls/ca.pem)
   --cert-key FILE         private key of --cert (PEM)
+  --cert-names NAMES      host names and addresses, separated by commas, that the local certificate is for beside
+                          localhost, 127.0.0.1 and ::1: the names the workstations reach the server by. The local CA
+                          keeps its key (DATA-DIR/tls/ca.key) and issues a new certificate when one is missing
   --key ACCESSKEY         the access key clients send (default QmWrTsXnPdKa)
   --key-file FILE         read the access key from FILE, one line; unlike --key it stays out of the process list
   --date-format PATTERN   date form clients send and read (default dd.MM.yyyy)
@@ -312,6 +348,7 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
     ServerOptions options;
     std::optional<std::string> key;
     std::optional<std::filesystem::path> keyFile;
+    std::set<std::string> given;
     std::size_t first = 0;
     if (!arguments.empty())
         if (const auto command = commandNamed(arguments.front())) {
@@ -343,6 +380,7 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
             return arguments[++i];
         };
         checkBelongs(name, options.command);
+        given.insert(name);
         if (name == "--help" || name == "-h")
             options.help = true;
         else if (name == "--demo")
@@ -357,6 +395,8 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
             options.certificate = value();
         else if (name == "--cert-key")
             options.certificateKey = value();
+        else if (name == "--cert-names")
+            options.certificateNames = parseCertificateNames(value());
         else if (name == "--key")
             key = value();
         else if (name == "--key-file")
@@ -406,6 +446,8 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.certificate.has_value() != options.certificateKey.has_value())
         throw std::invalid_argument("--cert and --cert-key go together");
+    if (options.certificate && !options.certificateNames.empty())
+        throw std::invalid_argument("--cert-names are for the local certificate: a --cert names its hosts itself");
     if (key && keyFile)
         throw std::invalid_argument("--key and --key-file exclude each other");
     if (key && key->empty())
@@ -416,8 +458,10 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
         options.accessKey = *key;
     if (keyFile)
         options.accessKey = readKeyFile(*keyFile);
-    if (!options.help)
-        checkComplete(options);
+    if (options.help)
+        return options;
+    checkComplete(options);
+    takeServiceDefaults(options, given);
     if (options.dataDirectory.empty())
         options.dataDirectory = defaultDataDirectory();
     if (options.database.empty())

@@ -49,9 +49,11 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8443;
     std::filesystem::path dataDirectory;
-    std::string database; // empty: the SQLite file in the data directory
+    std::string database;                        // empty: the SQLite file in the data directory
+    std::optional<std::string> databasePassword; // the service's PGPASSWORD, for a command on its journal
     std::optional<std::filesystem::path> certificate;
     std::optional<std::filesystem::path> certificateKey;
+    std::vector<std::string> certificateNames; // beside localhost, for the local CA's server certificate
     std::string accessKey = "QmWrTsXnPdKa";
     std::string dateFormat = "dd.MM.yyyy";
     std::string timeFormat = "HH:mm:ss";
@@ -63,7 +65,8 @@ struct ServerOptions {
     bool help = false;
 };
 
-// Throws std::invalid_argument with a message for the user, std::runtime_error when the key file cannot be used.
+// Throws std::invalid_argument with a message for the user, std::runtime_error when the key file or the service's
+// options file cannot be used.
 ServerOptions parseOptions(const std::vector<std::string>& arguments);
 
 std::string usage();

@@ -31,7 +31,8 @@ sigset_t stopSignals() {
 tls::CertificateFiles certificateFiles(const app::ServerOptions& options) {
     if (options.certificate)
         return {{}, *options.certificate, *options.certificateKey};
-    const tls::CertificateFiles files = tls::ensureLocalCertificates(options.dataDirectory / "tls");
+    const tls::CertificateFiles files =
+        tls::ensureLocalCertificates(options.dataDirectory / "tls", options.certificateNames);
     std::cout << "CA certificate for clients: " << files.authority.string() << std::endl;
     return files;
 }
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
         }
         return options.command == app::Command::Serve ? run(options) : app::runMaintenanceCommand(options);
     } catch (const std::invalid_argument& error) {
-        std::cerr << "journal-server: " << error.what() << "\n\n" << app::usage();
+        std::cerr << "journal-server: " << error.what() << "\njournal-server --help lists the options." << std::endl;
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "journal-server: " << error.what() << std::endl;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace journal::importing {
@@ -93,7 +95,7 @@ CsvReader::CsvReader(const std::filesystem::path& file, CsvEncoding encoding)
     : in_(file, std::ios::binary)
     , encoding_(encoding) {
     if (!in_)
-        throw CsvFileError("файл не открывается");
+        throw CsvFileError("файл " + file.string() + " не открывается: " + std::strerror(errno));
     // Read through once first, a line at a time (a line end never splits a character of either encoding): for
     // bytes no text has, and for the encoding.
     const bool detect = encoding_ == CsvEncoding::Detect;

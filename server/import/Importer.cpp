@@ -74,7 +74,8 @@ public:
         findColumns();
     }
 
-    // `take` gets each row and its line.
+    // `take` gets each row and its line; the row notes the faults of its fields, which `take` throws with
+    // refuseNoted() once it has read them all.
     void forEach(const std::function<void(const protocol::CommandInput&, std::size_t)>& take,
                  const ServerFormats& formats) {
         if (!reader_ || !missing_.empty())
@@ -88,7 +89,8 @@ public:
                 }
                 try {
                     const nlohmann::json command = commandOf(*record);
-                    take(protocol::CommandInput(command, formats), record->line);
+                    std::vector<std::string> notes;
+                    take(protocol::CommandInput(command, formats, notes), record->line);
                 } catch (const protocol::Refusal& refusal) {
                     reportRow(record->line, refusal.what());
                 }
@@ -251,6 +253,7 @@ void importDirectory(const ImportRun& run, const std::optional<std::filesystem::
         .forEach(
             [&](const protocol::CommandInput& row, std::size_t) {
                 const Input input = read(row);
+                row.refuseNoted();
                 known.take(key(input), input, run.files.update, count, add, update);
             },
             run.formats);
@@ -335,27 +338,32 @@ std::optional<DateTime> parseDateTime(const ServerFormats& formats, std::string_
     return std::nullopt;
 }
 
-DateTime readDateTime(const protocol::CommandInput& row, std::string_view member, std::string_view label,
-                      const ServerFormats& formats) {
+std::optional<DateTime> readDateTime(const protocol::CommandInput& row, std::string_view member, std::string_view label,
+                                     const ServerFormats& formats) {
     const std::string text = trimmed(row.text(member));
     const auto parsed = parseDateTime(formats, text);
     if (!parsed)
-        throw protocol::Refusal(std::string(label) + " " + inGuillemets(text) + " не соответствует формату " +
-                                formats.formatDate({2024, 12, 31}) + " " + formats.formatTime({23, 59, 58}) + ".");
-    return *parsed;
+        row.refuse(std::string(label) + " " + inGuillemets(text) + " не соответствует формату " +
+                   formats.formatDate({2024, 12, 31}) + " " + formats.formatTime({23, 59, 58}) + ".");
+    return parsed;
 }
 
 // A journal row without its crew, which the row's record needs only when it is new.
 storage::ServiceInput readService(const protocol::CommandInput& row, const JournalReferences& references,
                                   const ServerFormats& formats) {
     storage::ServiceInput service;
-    service.machineId = references.machine(row.text("inventory"), row.text("machine"), row.text("workshop"));
+    try {
+        service.machineId = references.machine(row.text("inventory"), row.text("machine"), row.text("workshop"));
+    } catch (const protocol::Refusal& refusal) {
+        row.refuse(refusal.what());
+    }
     service.description = row.boundedText("description_service", "Описание", protocol::descriptionLimit);
-    service.start = readDateTime(row, "start", "Начало", formats);
+    const auto start = readDateTime(row, "start", "Начало", formats);
+    service.start = start.value_or(DateTime{});
     if (!trimmed(row.text("finish")).empty()) {
         service.finish = readDateTime(row, "finish", "Окончание", formats);
-        if (*service.finish < service.start)
-            throw protocol::Refusal("Окончание ремонта не может быть раньше его начала.");
+        if (start && service.finish && *service.finish < *start)
+            row.refuse("Окончание ремонта не может быть раньше его начала.");
     }
     return service;
 }
@@ -439,9 +447,9 @@ ImportReport importRecords(storage::SqlConnection& sql, const ImportFiles& files
             const std::string workshopTitle = trimmed(row.text(workshopTitleMember));
             const auto* workshop = workshops.find(matchKey(workshopTitle));
             if (workshop == nullptr)
-                throw protocol::Refusal("цех " + inGuillemets(workshopTitle) +
-                                        " не найден ни в базе, ни среди импортируемых цехов");
-            machine.workshopId = workshop->id;
+                row.refuse("цех " + inGuillemets(workshopTitle) + " не найден ни в базе, ни среди импортируемых цехов");
+            else
+                machine.workshopId = workshop->id;
             return machine;
         };
         importDirectory(
@@ -465,6 +473,7 @@ ImportReport importRecords(storage::SqlConnection& sql, const ImportFiles& files
         rows.forEach(
             [&](const protocol::CommandInput& row, std::size_t line) {
                 storage::ServiceInput service = readService(row, references, formats);
+                row.refuseNoted();
                 std::optional<std::string> crewProblem;
                 try {
                     service.repairmanIds = references.crew(row.text("repairmen"));

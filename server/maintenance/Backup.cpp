@@ -16,29 +16,37 @@
 namespace journal::maintenance {
 namespace {
 
+// A backup holds the whole journal: its owner and group alone may read it, whatever the umask of the one who runs
+// the command.
+void keepPrivate(const std::filesystem::path& file) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read);
+}
+
 std::string backupSqlite(const std::filesystem::path& database, const std::filesystem::path& target) {
     // Opening a missing file would make an empty database, and its backup would look like a good one.
     if (!std::filesystem::is_regular_file(database))
-        throw std::runtime_error("there is no database " + database.string());
+        throw std::runtime_error("базы " + database.string() + " нет");
     const DatabaseLock lock(database, DatabaseLock::Use::Sharing);
     PendingFile pending(target);
     {
         // Read-write so that the last session to close removes the log files; a write-protected file opens read-only.
         const SqliteFile source(database, SQLITE_OPEN_READWRITE);
         if (source.text("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'").empty())
-            throw std::runtime_error(database.string() + " is not a journal database");
+            throw std::runtime_error(database.string() + " — не база журнала");
         const SqliteFile copy(pending.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         copyDatabase(source, copy, database.string());
         // One self-contained file, readable even where SQLite could not make the WAL's index beside it.
         copy.execute("PRAGMA journal_mode = DELETE");
         // A damaged journal must not push good backups out of the rotation.
         if (const std::string check = copy.text("PRAGMA quick_check"); check != "ok")
-            throw std::runtime_error("the database " + database.string() + " is damaged (" + check +
-                                     "): no backup written");
+            throw std::runtime_error("база " + database.string() + " повреждена (" + check +
+                                     "): резервная копия не записана");
     }
+    keepPrivate(pending.path());
     pending.publish();
-    return "backup of " + database.string() + " written to " + target.string() + " (" +
-           std::to_string(std::filesystem::file_size(target)) + " bytes)";
+    return "резервная копия " + database.string() + " записана в " + target.string() + " (" +
+           std::to_string(std::filesystem::file_size(target)) + " байт)";
 }
 
 std::optional<std::filesystem::path> findProgram(const std::string& name) {
@@ -77,23 +85,28 @@ int runProgram(const std::filesystem::path& program, std::vector<std::string> ar
 std::string backupPostgres(std::string_view url, const std::filesystem::path& target) {
     const auto pgDump = findProgram("pg_dump");
     if (!pgDump)
-        throw std::runtime_error("a PostgreSQL journal is backed up with pg_dump, which is not installed here "
-                                 "(apt-get install postgresql-client); with it, this command runs pg_dump itself");
+        throw std::runtime_error("журнал в PostgreSQL копирует pg_dump, а его здесь нет: "
+                                 "apt-get install postgresql-client, и эта команда сама запустит pg_dump");
     PendingFile pending(target);
     const int status =
         runProgram(*pgDump, {"--format=custom", "--file=" + pending.path().string(), "--dbname=" + std::string(url)});
     if (status != 0)
-        throw std::runtime_error("pg_dump failed (exit status " + std::to_string(status) + "): no backup written");
+        throw std::runtime_error("pg_dump завершился с кодом " + std::to_string(status) +
+                                 ": резервная копия не записана");
+    keepPrivate(pending.path());
     pending.publish();
-    return "backup written by " + pgDump->string() + " --format=custom to " + target.string() +
-           " (restore it with pg_restore)";
+    return "резервная копия записана программой " + pgDump->string() + " --format=custom в " + target.string() +
+           " (восстанавливается программой pg_restore)";
 }
 
 } // namespace
 
 std::string backupDatabase(std::string_view location, const std::filesystem::path& target) {
     if (std::filesystem::exists(std::filesystem::symlink_status(target)))
-        throw std::runtime_error(target.string() + " exists already: give the backup a new name");
+        throw std::runtime_error(target.string() + " уже есть: дайте копии другое имя");
+    if (const std::filesystem::path folder = target.parent_path();
+        !folder.empty() && !std::filesystem::is_directory(folder))
+        throw std::runtime_error("папки " + folder.string() + " нет: создайте её или запишите копию в другую");
     if (const auto database = sqlitePath(location))
         return backupSqlite(*database, target);
     return backupPostgres(location, target);

@@ -20,17 +20,17 @@ DatabaseLock::DatabaseLock(const std::filesystem::path& database, Use use) {
     // Read access is all flock needs, so a lock file made by root serves the service's user too.
     descriptor_ = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (descriptor_ < 0)
-        throw std::runtime_error("cannot open the lock file " + file.string() + ": " + std::strerror(errno));
+        throw std::runtime_error("не открывается файл блокировки " + file.string() + ": " + std::strerror(errno));
     if (::flock(descriptor_, (use == Use::Sharing ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)
         return;
     const int error = errno;
     ::close(descriptor_);
     if (error != EWOULDBLOCK)
-        throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(error));
+        throw std::runtime_error("не удаётся заблокировать " + file.string() + ": " + std::strerror(error));
     throw DatabaseInUse(use == Use::Sharing
-                            ? "the database " + database.string() + " is being restored; try again when that is done"
-                            : "the database " + database.string() +
-                                  " is in use by a server, a backup or an export; stop the server first"
+                            ? "база " + database.string() + " сейчас восстанавливается; повторите, когда это закончится"
+                            : "базой " + database.string() +
+                                  " пользуется сервер, резервное копирование или выгрузка; сначала остановите сервер"
                                   " (systemctl stop journal-server)");
 }
 

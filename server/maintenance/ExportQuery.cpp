@@ -55,7 +55,7 @@ std::unordered_map<storage::RecordId, std::string> crews(storage::SqlConnection&
 ExportedJournal readJournal(storage::SqlConnection& sql, const ExportPeriod& period) {
     storage::Transaction transaction(sql, false);
     if (period.machine && sql.query("SELECT 1 FROM machine WHERE id = ?", {std::to_string(*period.machine)}).empty())
-        throw std::runtime_error("there is no machine with id " + std::to_string(*period.machine));
+        throw std::runtime_error("оборудования №" + std::to_string(*period.machine) + " нет");
     storage::SqlParams params;
     const std::string where = periodClause(period, params);
     auto names = crews(sql, where, params);

@@ -16,7 +16,7 @@ void sync(const std::filesystem::path& path, int flags) {
         const int error = errno;
         if (descriptor >= 0)
             ::close(descriptor);
-        throw std::runtime_error("cannot write " + path.string() + " to the disk: " + std::strerror(error));
+        throw std::runtime_error("не записывается на диск " + path.string() + ": " + std::strerror(error));
     }
     ::close(descriptor);
 }
@@ -52,7 +52,7 @@ PendingFile::~PendingFile() {
 void PendingFile::publish() {
     syncFile(temporary_);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        throw std::runtime_error("cannot rename " + temporary_.string() + " to " + target_.string() + ": " +
+        throw std::runtime_error("не переименовывается " + temporary_.string() + " в " + target_.string() + ": " +
                                  std::strerror(errno));
     published_ = true;
     syncFolderOf(target_);

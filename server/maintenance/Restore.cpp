@@ -43,21 +43,21 @@ std::string localStamp() {
 int checkJournal(storage::SqlConnection& sql, const std::string& name) {
     const auto integrity = sql.query("PRAGMA integrity_check");
     if (integrity.size() != 1 || integrity[0].at(0) != "ok")
-        throw std::runtime_error(
-            name + " is damaged (integrity_check: " + integrity.at(0).at(0).value_or(std::string()) + ")");
+        throw std::runtime_error(name +
+                                 " повреждён (integrity_check: " + integrity.at(0).at(0).value_or(std::string()) + ")");
     if (sql.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'").empty())
-        throw std::runtime_error(name + " is not a journal database: it has no schema_version table");
+        throw std::runtime_error(name + " — не база журнала: в нём нет таблицы schema_version");
     const std::string text = sql.query("SELECT MAX(version) FROM schema_version").at(0).at(0).value_or("0");
     int version = 0;
     std::from_chars(text.data(), text.data() + text.size(), version);
     if (version < 1)
-        throw std::runtime_error(name + " holds no journal: its schema_version table is empty");
+        throw std::runtime_error(name + " не содержит журнала: его таблица schema_version пуста");
     if (version > storage::latestSchemaVersion())
-        throw std::runtime_error(name + " was made by a newer server (schema version " + std::to_string(version) +
-                                 ", this one knows up to " + std::to_string(storage::latestSchemaVersion()) +
-                                 "): restore it with that server");
+        throw std::runtime_error(name + " сделан более новым сервером (версия схемы " + std::to_string(version) +
+                                 ", этот знает версии до " + std::to_string(storage::latestSchemaVersion()) +
+                                 "): восстановите его тем сервером");
     if (!sql.query("PRAGMA foreign_key_check").empty())
-        throw std::runtime_error(name + " is damaged: some of its records refer to records it does not hold");
+        throw std::runtime_error(name + " повреждён: его записи ссылаются на записи, которых в нём нет");
     return version;
 }
 
@@ -70,7 +70,7 @@ void takeOwnership(const fs::path& file, const fs::path& database) {
         return;
     if (::chmod(file.c_str(), model.st_mode & 0666) != 0 ||
         (::geteuid() == 0 && ::chown(file.c_str(), model.st_uid, model.st_gid) != 0))
-        throw std::runtime_error("cannot give " + file.string() + " the owner and mode of " + database.string() + ": " +
+        throw std::runtime_error("не удаётся дать " + file.string() + " владельца и права " + database.string() + ": " +
                                  std::strerror(errno));
 }
 
@@ -87,7 +87,7 @@ fs::path setAside(const fs::path& database) {
     fs::path kept = base;
     for (int attempt = 2; ::link(database.c_str(), kept.c_str()) != 0; ++attempt) {
         if (errno != EEXIST)
-            throw std::runtime_error("cannot keep " + database.string() + " as " + kept.string() + ": " +
+            throw std::runtime_error("не удаётся сохранить " + database.string() + " как " + kept.string() + ": " +
                                      std::strerror(errno));
         kept = base + "-" + std::to_string(attempt);
     }
@@ -108,9 +108,9 @@ void putLogsBack(const fs::path& kept, const fs::path& database) {
 
 std::string restoreSqlite(const fs::path& file, const fs::path& database) {
     if (!fs::is_regular_file(file))
-        throw std::runtime_error("there is no file " + file.string());
+        throw std::runtime_error("файла " + file.string() + " нет");
     if (fs::exists(database) && fs::equivalent(file, database))
-        throw std::runtime_error(file.string() + " is the database itself");
+        throw std::runtime_error(file.string() + " — это сама база");
     const DatabaseLock lock(database, DatabaseLock::Use::Replacing);
     PendingFile copy(database);
     {
@@ -126,7 +126,7 @@ std::string restoreSqlite(const fs::path& file, const fs::path& database) {
             sql.emplace(copy.path().string()); // opening reads the schema, which may be what is damaged
             version = checkJournal(*sql, file.string());
         } catch (const storage::StorageError& error) {
-            throw std::runtime_error(file.string() + " is damaged (" + error.what() + ")");
+            throw std::runtime_error(file.string() + " повреждён (" + error.what() + ")");
         }
         storage::migrateSchema(*sql);
     } // the last session's close writes its log into the file and removes it
@@ -141,10 +141,10 @@ std::string restoreSqlite(const fs::path& file, const fs::path& database) {
         throw;
     }
     std::string report =
-        "restored " + file.string() + " (schema version " + std::to_string(version) + ") as " + database.string();
+        "восстановлен " + file.string() + " (версия схемы " + std::to_string(version) + ") как " + database.string();
     if (version < storage::latestSchemaVersion())
-        report += ", migrated to version " + std::to_string(storage::latestSchemaVersion());
-    return report + (replacing ? "; the replaced database is kept as " + kept.string() : "");
+        report += ", обновлён до версии " + std::to_string(storage::latestSchemaVersion());
+    return report + (replacing ? "; прежняя база сохранена как " + kept.string() : "");
 }
 
 } // namespace
@@ -152,7 +152,7 @@ std::string restoreSqlite(const fs::path& file, const fs::path& database) {
 std::string restoreDatabase(const fs::path& file, std::string_view location) {
     if (const auto database = sqlitePath(location))
         return restoreSqlite(file, *database);
-    throw std::runtime_error("a PostgreSQL journal is restored with pg_restore: stop the servers, then "
+    throw std::runtime_error("журнал в PostgreSQL восстанавливает pg_restore: остановите серверы, затем "
                              "pg_restore --clean --if-exists --dbname=URL FILE");
 }
 

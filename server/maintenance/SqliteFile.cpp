@@ -17,7 +17,7 @@ SqliteFile::SqliteFile(const std::filesystem::path& path, int openFlags) {
     if (code != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
         sqlite3_close(db_);
-        throw std::runtime_error("cannot open " + path.string() + ": " + message);
+        throw std::runtime_error("не открывается " + path.string() + ": " + message);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 10000);
@@ -48,14 +48,13 @@ std::string SqliteFile::text(const char* sql) const {
 void copyDatabase(const SqliteFile& from, const SqliteFile& to, std::string_view sourceName) {
     sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
     if (backup == nullptr)
-        throw std::runtime_error(std::string("cannot copy ") + std::string(sourceName) + ": " +
-                                 sqlite3_errmsg(to.handle()));
+        throw std::runtime_error("не копируется " + std::string(sourceName) + ": " + sqlite3_errmsg(to.handle()));
     // All pages in one step: copied in parts, each write of the server in between would start the copy anew.
     const int code = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (code != SQLITE_DONE)
-        throw std::runtime_error(std::string("cannot copy ") + std::string(sourceName) + ": " +
-                                 (code == SQLITE_NOTADB ? "it is not a SQLite database" : sqlite3_errstr(code)));
+        throw std::runtime_error("не копируется " + std::string(sourceName) + ": " +
+                                 (code == SQLITE_NOTADB ? "это не база SQLite" : sqlite3_errstr(code)));
 }
 
 } // namespace journal::maintenance

@@ -19,7 +19,7 @@ public:
         options.constant_memory = LXW_TRUE;
         workbook_ = workbook_new_opt(file.c_str(), &options);
         if (workbook_ == nullptr)
-            throw std::runtime_error("cannot make the workbook " + file.string());
+            throw std::runtime_error("не создаётся книга " + file.string());
         bold_ = workbook_add_format(workbook_);
         format_set_bold(bold_);
         hours_ = workbook_add_format(workbook_);
@@ -35,7 +35,7 @@ public:
     void add(const Sheet& sheet) {
         lxw_worksheet* worksheet = workbook_add_worksheet(workbook_, sheet.title.c_str());
         if (worksheet == nullptr)
-            throw std::runtime_error("cannot add the worksheet " + sheet.title);
+            throw std::runtime_error("не добавляется лист " + sheet.title);
         setColumnWidths(worksheet, sheet);
         for (std::size_t column = 0; column < sheet.header.size(); ++column)
             check(worksheet_write_string(worksheet, 0, static_cast<lxw_col_t>(column), sheet.header[column].c_str(),
@@ -47,16 +47,18 @@ public:
                       sheet.rows[row][column]);
     }
 
-    void close() {
+    // Only closing writes the file, so its failure names it.
+    void close(const std::filesystem::path& file) {
         const lxw_error error = workbook_close(workbook_);
         workbook_ = nullptr;
-        check(error);
+        if (error != LXW_NO_ERROR)
+            throw std::runtime_error("не записывается книга " + file.string() + ": " + lxw_strerror(error));
     }
 
 private:
     static void check(lxw_error error) {
         if (error != LXW_NO_ERROR)
-            throw std::runtime_error(std::string("cannot write the workbook: ") + lxw_strerror(error));
+            throw std::runtime_error(std::string("не записывается книга: ") + lxw_strerror(error));
     }
 
     static void setColumnWidths(lxw_worksheet* worksheet, const Sheet& sheet) {
@@ -90,7 +92,7 @@ void writeXlsx(const std::vector<Sheet>& sheets, const std::filesystem::path& fi
     Workbook workbook(file);
     for (const Sheet& sheet : sheets)
         workbook.add(sheet);
-    workbook.close();
+    workbook.close(file);
 }
 
 } // namespace journal::maintenance

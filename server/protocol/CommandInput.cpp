@@ -24,6 +24,26 @@ storage::RecordId parseRecordId(std::string_view text, std::string_view member) 
     return id;
 }
 
+void CommandInput::refuse(std::string message) const {
+    if (notes_ == nullptr)
+        throw Refusal(message);
+    notes_->push_back(std::move(message));
+}
+
+void CommandInput::refuseNoted() const {
+    if (notes_ == nullptr || notes_->empty())
+        return;
+    if (notes_->size() == 1)
+        throw Refusal(notes_->front());
+    std::string all;
+    for (std::string note : *notes_) {
+        if (note.ends_with('.'))
+            note.pop_back();
+        all += (all.empty() ? "" : "; ") + note;
+    }
+    throw Refusal(all + ".");
+}
+
 std::optional<std::string> CommandInput::optionalText(std::string_view member) const {
     const auto found = command_.find(member);
     if (found == command_.end())
@@ -52,9 +72,9 @@ std::string CommandInput::boundedText(std::string_view member, std::string_view 
                                       bool required) const {
     std::string value = trimmed(text(member));
     if (required && value.empty())
-        throw Refusal("Поле " + inQuotes(label) + " не заполнено.");
-    if (characterCount(value) > maxCharacters)
-        throw Refusal("Поле " + inQuotes(label) + " длиннее " + std::to_string(maxCharacters) + " символов.");
+        refuse("Поле " + inQuotes(label) + " не заполнено.");
+    else if (characterCount(value) > maxCharacters)
+        refuse("Поле " + inQuotes(label) + " длиннее " + std::to_string(maxCharacters) + " символов.");
     return value;
 }
 
@@ -62,18 +82,18 @@ Date CommandInput::date(std::string_view member) const {
     const std::string value = text(member);
     const auto parsed = formats_.parseDate(trimmed(value));
     if (!parsed)
-        throw Refusal("Дата " + inQuotes(value) + " в поле " + inQuotes(member) + " не соответствует формату " +
-                      formats_.formatDate({2024, 12, 31}) + ".");
-    return *parsed;
+        refuse("Дата " + inQuotes(value) + " в поле " + inQuotes(member) + " не соответствует формату " +
+               formats_.formatDate({2024, 12, 31}) + ".");
+    return parsed.value_or(Date{});
 }
 
 TimeOfDay CommandInput::time(std::string_view member) const {
     const std::string value = text(member);
     const auto parsed = formats_.parseTime(trimmed(value));
     if (!parsed)
-        throw Refusal("Время " + inQuotes(value) + " в поле " + inQuotes(member) + " не соответствует формату " +
-                      formats_.formatTime({23, 59, 58}) + ".");
-    return *parsed;
+        refuse("Время " + inQuotes(value) + " в поле " + inQuotes(member) + " не соответствует формату " +
+               formats_.formatTime({23, 59, 58}) + ".");
+    return parsed.value_or(TimeOfDay{});
 }
 
 } // namespace journal::protocol

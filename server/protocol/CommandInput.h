@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace journal::protocol {
 
@@ -14,12 +15,23 @@ namespace journal::protocol {
 // parsed (see nestsDeeperThan).
 inline constexpr std::size_t mostNestingLevels = 64;
 
-// Reads the members of one command object; every failed check throws a Refusal.
+// Reads the members of one command object; every failed check throws a Refusal. Given a list of notes, a failed
+// check of a field's content is noted there instead and gives a stand-in value, so that an imported row is told with
+// all its faults at once (refuseNoted()).
 class CommandInput {
 public:
     CommandInput(const nlohmann::json& command, const ServerFormats& formats)
         : command_(command)
         , formats_(formats) {}
+    CommandInput(const nlohmann::json& command, const ServerFormats& formats, std::vector<std::string>& notes)
+        : command_(command)
+        , formats_(formats)
+        , notes_(&notes) {}
+
+    // A failed check: throws the refusal, or notes it.
+    void refuse(std::string message) const;
+    // Throws the noted refusals as one, if there are any.
+    void refuseNoted() const;
 
     // A member that must be present and a JSON string.
     std::string text(std::string_view member) const;
@@ -35,6 +47,7 @@ public:
 private:
     const nlohmann::json& command_;
     const ServerFormats& formats_;
+    std::vector<std::string>* notes_ = nullptr;
 };
 
 storage::RecordId parseRecordId(std::string_view text, std::string_view member);

@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # Builds the Debian packages and checks them: their files, lintian, the desktop entry and the systemd unit. As root
-# it also installs both, runs the installed server the way its unit does (systemd need not run here), asks it for
-# the journal over HTTPS, then removes and purges both and looks for anything of theirs left behind.
+# it also installs both where no systemd runs (a container), runs the installed server the way its unit does, asks it
+# for the journal over HTTPS, runs the README's maintenance commands on the service's database, builds the plant's
+# client package from the server's own key and CA for a name of the plant (an /etc/hosts alias of 127.0.0.1) and
+# checks that it reaches the server while a client with the public key is refused, then removes and purges both and
+# looks for anything of theirs left behind.
 set -Eeuo pipefail
 cd "$(dirname "$0")/../.."
 started=$SECONDS
 work=$(mktemp -d)
 server_pid=""
 installed=""
+alias_name=journal.plant.test
+alias_added=""
+postgres=""
 passed=0
 
 cleanup() {
   local status=$?
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  [ -n "$postgres" ] && bash tests/server/postgres-stop.sh "$postgres"
+  # Written in place: /etc/hosts may be a mount of its own, which a rename would not replace.
+  if [ -n "$alias_added" ]; then
+    grep -vxF "127.0.0.1 $alias_name # package-test" /etc/hosts >"$work/hosts" && cat "$work/hosts" >/etc/hosts
+  fi
   [ -n "$installed" ] && dpkg --purge repair-journal journal-server >/dev/null 2>&1
   rm -rf "$work"
   [ "$status" -eq 0 ] || echo "packaging: $passed passed, 1 failed"
@@ -60,8 +71,9 @@ server lib/systemd/system/journal-server.service 644
 server lib/systemd/system/journal-server-backup.service 644
 server lib/systemd/system/journal-server-backup.timer 644
 server usr/libexec/journal-server/backup-journal 755
+server usr/libexec/journal-server/serve 755
 server etc/default/journal-server 640
-server etc/journal-server/access-key 640
+server etc/journal-server 755
 server usr/share/man/man8/journal-server.8.gz -
 server usr/share/doc/journal-server/copyright -
 FILES
@@ -71,9 +83,11 @@ for side in 16 24 32 48 64 128 256; do
 done
 cmp -s "$work/ca.pem" "$work/client/usr/share/repair-journal/ca.pem" || fail "the client package carries another CA"
 grep -q /usr/share/repair-journal/ca.pem "$work/client/usr/bin/repair-journal" || fail "the program does not read the CA its package carries"
-[ "$(dpkg-deb --ctrl-tarfile "$server" | tar -xO ./conffiles)" = "$(printf '/etc/default/journal-server\n/etc/journal-server/access-key')" ] ||
-  fail "the server's configuration files are not conffiles"
-pass "the packages hold the program, menu entry, icons, CA, units, backup script, options, key and manual pages"
+[ "$(dpkg-deb --ctrl-tarfile "$server" | tar -xO ./conffiles)" = /etc/default/journal-server ] ||
+  fail "the server's options are not its one conffile"
+[ ! -e "$work/server/etc/journal-server/access-key" ] || fail "the server package carries an access key: every plant would share it"
+dpkg-deb -f "$server" Recommends | grep -qw postgresql-client || fail "the server package does not recommend pg_dump's postgresql-client"
+pass "the packages hold the program, menu entry, icons, CA, units, scripts, options, key folder and manual pages"
 
 lintian --fail-on error "$client" "$server" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian found errors"; }
 sed 's/^/packaging: lintian: /' "$work/lintian" | grep -v 'running with root privileges' || true
@@ -132,8 +146,20 @@ snapshot "$work/before"
 
 export DEBIAN_FRONTEND=noninteractive
 installed=yes
+[ ! -d /run/systemd/system ] || fail "systemd runs here: this test checks an installation without it"
 apt-get install -y -q "./$client" "./$server" >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt-get install failed"; }
 [ "$(getent passwd journal | cut -d: -f3)" -lt 1000 ] || fail "journal is not a system user"
+# Without systemd the configure step says once how to start the server, with the README's command.
+start_by_hand='runuser -u journal -- /usr/libexec/journal-server/serve'
+tr -d '\r' <"$work/apt" >"$work/apt.lines"
+[ "$(grep -c "systemd не запущен" "$work/apt.lines")" = 1 ] && grep -qxF "  $start_by_hand" "$work/apt.lines" ||
+  { cat "$work/apt"; fail "the installation did not say once how to start the server by hand"; }
+grep -qF "$start_by_hand" README.md || fail "the README does not give the command that starts the server by hand"
+for folder in /var/lib/journal-server /var/lib/journal-server/backups; do
+  [ "$(stat -c '%U:%G %a' "$folder")" = 'journal:journal 750' ] || fail "$folder is $(stat -c '%U:%G %a' "$folder" 2>&1)"
+done
+key=$(cat /etc/journal-server/access-key)
+[[ $key =~ ^[A-Za-z]{12}$ ]] && [ "$key" != QmWrTsXnPdKa ] || fail "the first installation's key is '$key'"
 for file in /etc/default/journal-server /etc/journal-server/access-key; do
   [ "$(stat -c '%U:%G %a' "$file")" = 'root:journal 640' ] || fail "$file is $(stat -c '%U:%G %a' "$file")"
 done
@@ -141,7 +167,7 @@ done
 systemd-analyze verify "${units[@]}" >"$work/verify" 2>&1 || { cat "$work/verify"; fail "the installed units are refused"; }
 [ ! -s "$work/verify" ] || { cat "$work/verify"; fail "systemd-analyze found faults in the installed units"; }
 man -w journal-server >/dev/null || fail "man journal-server finds no page"
-pass "installed: system user journal, options and key for root and journal only, the units verified, man journal-server"
+pass "installed without systemd: system user journal, data and backups folders, a random key of 12 letters, options and key for root and journal only, how to start by hand, the units verified, man journal-server"
 
 # The unit's settings, and its options file read as systemd reads it. The port is the system's choice, as an admin's
 # edit of the file would set it; the file itself stays as installed.
@@ -153,7 +179,7 @@ while IFS= read -r line || [ -n "$line" ]; do
   value=${line#*=}
   [[ $value == \"*\" ]] && value=${value:1:-1}
   environment[${line%%=*}]=$value
-done < <(sed "s/^LISTEN=.*/LISTEN=127.0.0.1:0/" "$(unit_value EnvironmentFile)")
+done < <(sed "s/^LISTEN=.*/LISTEN=127.0.0.1:0/; s/^CERT_NAMES=.*/CERT_NAMES=$alias_name/" "$(unit_value EnvironmentFile)")
 state_dir=/var/lib/$(unit_value StateDirectory)
 user=$(unit_value User)
 command=()
@@ -170,7 +196,6 @@ set +f
 assignments=()
 for name in "${!environment[@]}"; do assignments+=("$name=${environment[$name]}"); done
 
-install -d -o "$user" -g "$(unit_value Group)" -m "$(unit_value StateDirectoryMode)" "$state_dir"
 (
   umask "$(unit_value UMask)"
   exec setpriv --reuid="$user" --regid="$(unit_value Group)" --init-groups --no-new-privs \
@@ -186,7 +211,6 @@ done
 port=$(sed -n 's|^listening on https://127.0.0.1:\([0-9]*\)/api/index$|\1|p' "$work/out")
 [ -n "$port" ] || { cat "$work/out" "$work/err"; fail "the installed server did not start"; }
 [ "$(ps -o user= -p "$server_pid")" = "$user" ] || fail "the server runs as $(ps -o user= -p "$server_pid")"
-key=$(cat /etc/journal-server/access-key)
 if tr '\0' ' ' <"/proc/$server_pid/cmdline" | grep -qF "$key"; then fail "the access key shows in the process list"; fi
 answer=$(curl -sS --cacert "$state_dir/tls/ca.pem" "https://localhost:$port/api/index" \
   --data "data=%7B%22command%22%3A%22all_service%22%7D&key=$key")
@@ -195,10 +219,6 @@ answer=$(curl -sS --cacert "$state_dir/tls/ca.pem" "https://localhost:$port/api/
 
 # The backup service's command, as its unit runs it while the server serves: twice, keeping one backup.
 backup_unit=journal-server-backup.service
-for folder in $(unit_value StateDirectory $backup_unit); do
-  install -d -o "$(unit_value User $backup_unit)" -g "$(unit_value Group $backup_unit)" \
-    -m "$(unit_value StateDirectoryMode $backup_unit)" "/var/lib/$folder"
-done
 for round in 1 2; do
   [ "$round" = 1 ] || sleep 1 # the backups' names tell their second
   (
@@ -214,10 +234,81 @@ backups=$(ls "$state_dir/backups")
 [ "$(sort -u "$work/backups" | wc -l)" = 2 ] || fail "the second backup did not replace the first: $(cat "$work/backups")"
 [ "$(stat -c '%U %a' "$state_dir/backups/$backups")" = "$user 640" ] || fail "the backup is $(stat -c '%U %a' "$state_dir/backups/$backups")"
 head -c 16 "$state_dir/backups/$backups" | grep -q 'SQLite format 3' || fail "the backup is no SQLite database"
+
+# The README's commands as the service's user, without --data-dir: a workshop deleted over HTTPS is in the history
+# of the service's database, and comes back by undo; a backup before an update goes to the backups folder.
+post() {
+  curl -sS --cacert "$state_dir/tls/ca.pem" "https://localhost:$port/api/index" --data-urlencode "data=$1" \
+    --data-urlencode "key=$key"
+}
+as_journal() { runuser -u "$user" -- "$@"; }
+post '{"command":"save_workshop","id_workshop":"0","name_workshop":"Цех","description_workshop":"","date_workshop":"01.02.1990"}' |
+  grep -q '"success":true' || fail "the workshop was not saved"
+workshop=$(post '{"command":"all_workshop"}' | grep -o '"Id":"[0-9]*"' | head -n 1 | tr -dc 0-9)
+post '{"command":"delete_workshop","id":"'"$workshop"'"}' | grep -q '"success":true' || fail "the workshop was not deleted"
+as_journal journal-server history --kind workshop --id "$workshop" >"$work/history" 2>&1 || { cat "$work/history"; fail "history failed"; }
+deletion=$(sed -n 's/^№\([0-9]*\) .*удалён цех.*/\1/p' "$work/history")
+[ -n "$deletion" ] || fail "history does not list the deletion: $(cat "$work/history")"
+as_journal journal-server undo "$deletion" --dry-run 2>&1 | grep -q "^Можно отменить изменение №$deletion" || fail "the dry run refused"
+as_journal journal-server undo "$deletion" 2>&1 | grep -q "^Отменено изменение №$deletion" || fail "the undo failed"
+post '{"command":"all_workshop"}' | grep -q '"Id":"'"$workshop"'"' || fail "the undo did not reach the service's database"
+as_journal journal-server backup "$state_dir/backups/before-update.sqlite3" 2>"$work/err" || fail "backup failed: $(cat "$work/err")"
+[ "$(stat -c '%U %a' "$state_dir/backups/before-update.sqlite3")" = "$user 640" ] || fail "the backup before an update is $(stat -c '%U %a' "$state_dir/backups/before-update.sqlite3")"
+pass "the README's history, undo and backup commands, without --data-dir, worked on the service's database"
+
+# The plant's client package, built from the server's own key and CA for the name the workstations use; the server's
+# package stays beside it. The name is an alias of 127.0.0.1; the options name the port the server got.
+printf '127.0.0.1 %s # package-test\n' "$alias_name" >>/etc/hosts
+alias_added=yes
+sed "s/^LISTEN=.*/LISTEN=127.0.0.1:$port/; s/^CERT_NAMES=.*/CERT_NAMES=$alias_name/" /etc/default/journal-server >"$work/options"
+JOURNAL_SERVER_DEFAULTS=$work/options bash scripts/package-workstation.sh "$alias_name" >"$work/workstation.log" 2>&1 ||
+  { cat "$work/workstation.log"; fail "the plant's client package was not built"; }
+[ -f "$server" ] || fail "building the client package deleted the server package"
+# Of the same version as the one installed, which apt would leave as it is.
+dpkg -i "$client" >"$work/apt" 2>&1 || { cat "$work/apt"; fail "the plant's client package did not install"; }
+cmp -s "$state_dir/tls/ca.pem" /usr/share/repair-journal/ca.pem || fail "the plant's client package carries another CA"
+# The probe, built with the package, asks the server once through the program's channel with the build's settings.
+probe=build/package/client/app/repair-journal-probe
+"$probe" >"$work/probe" || fail "the plant's client does not reach https://$alias_name:$port: $(cat "$work/probe")"
+# The same build with the public key; the CA is the one the package installed.
+cmake -S . -B build/package -DJOURNAL_ACCESS_KEY_FILE= -DJOURNAL_PACKAGE_CA=OFF -DJOURNAL_CA_FILE=/usr/share/repair-journal/ca.pem \
+  >"$work/probe.log" 2>&1 && cmake --build build/package --target repair-journal-probe >>"$work/probe.log" 2>&1 ||
+  { cat "$work/probe.log"; fail "no probe with the public key built"; }
+if "$probe" >"$work/probe"; then fail "a client with the public key was served: $(cat "$work/probe")"; fi
+grep -q "Неверный ключ доступа" "$work/probe" || fail "the public key's refusal: $(cat "$work/probe")"
+pass "the plant's client package, built from the server's key and CA, reached the server at https://$alias_name:$port; the public key was refused"
 kill -TERM "$server_pid"
 wait "$server_pid" || fail "the server did not stop cleanly"
 server_pid=""
 pass "the installed server ran as $user with the installed options and answered all_service over HTTPS with its CA; the backup service's command wrote $backups and kept only the newest"
+
+# The README's move to PostgreSQL, then its commands as they are written: they follow DATABASE and PGPASSWORD of the
+# options file, and the stale SQLite file is refused by name. A change made in PostgreSQL itself stands for the
+# workstations' changes there.
+postgres=$work/postgres
+bash tests/server/postgres-start.sh "$postgres" >/dev/null
+base_url=$(cat "$postgres/url")
+psql "$base_url" -q -c "CREATE ROLE journal LOGIN PASSWORD 'plant-secret'" -c 'CREATE DATABASE journal OWNER journal' >/dev/null
+pg_url=${base_url/postgres@/journal@}
+pg_url=${pg_url%/postgres}/journal
+PGPASSWORD=plant-secret runuser -u "$user" -w PGPASSWORD -- journal-server migrate \
+  --from "sqlite:$state_dir/journal.sqlite3" --to "$pg_url" 2>"$work/err" || fail "migrate failed: $(cat "$work/err")"
+sed -i "s|^DATABASE=.*|DATABASE=$pg_url|; s|^#PGPASSWORD=.*|PGPASSWORD=plant-secret|" /etc/default/journal-server
+PGPASSWORD=plant-secret psql "$pg_url" -qc "DELETE FROM workshop WHERE id = $workshop" || fail "no deletion in PostgreSQL"
+as_journal journal-server history --kind workshop --id "$workshop" >"$work/history" 2>&1 || { cat "$work/history"; fail "history on PostgreSQL failed"; }
+deletion=$(sed -n 's/^№\([0-9]*\) .*удалён цех.*(напрямую в базе).*/\1/p' "$work/history")
+[ -n "$deletion" ] || fail "history does not list the deletion in PostgreSQL: $(cat "$work/history")"
+as_journal journal-server undo "$deletion" --dry-run 2>&1 | grep -q "^Можно отменить изменение №$deletion" || fail "the dry run on PostgreSQL refused"
+as_journal journal-server undo "$deletion" 2>&1 | grep -q "^Отменено изменение №$deletion" || fail "the undo on PostgreSQL failed"
+[ "$(PGPASSWORD=plant-secret psql "$pg_url" -Atc "SELECT count(*) FROM workshop WHERE id = $workshop")" = 1 ] ||
+  fail "the undo did not reach PostgreSQL"
+as_journal journal-server backup "$state_dir/backups/after-move.dump" 2>"$work/err" || fail "backup of PostgreSQL failed: $(cat "$work/err")"
+grep -q pg_dump "$work/err" || fail "the backup after the move was not pg_dump's: $(cat "$work/err")"
+if as_journal journal-server history --data-dir "$state_dir" >/dev/null 2>"$work/err"; then fail "--data-dir worked on the stale SQLite file"; fi
+grep -qF "служба работает с базой $pg_url" "$work/err" || fail "the stale folder's refusal: $(cat "$work/err")"
+bash tests/server/postgres-stop.sh "$postgres"
+postgres=""
+pass "after the move to PostgreSQL the same README commands worked on PostgreSQL, and --data-dir of the stale SQLite file was refused"
 
 apt-get remove -y -q repair-journal journal-server >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt-get remove failed"; }
 snapshot "$work/removed"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 namespace journal::testing {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(BackupRestoreTest, AnOlderBackupIsMigratedOnRestore) {
     const std::string report = maintenance::restoreDatabase(backup, location());
 
     const std::string latest = std::to_string(storage::latestSchemaVersion());
-    EXPECT_THAT(report, HasSubstr("migrated to version " + latest));
+    EXPECT_THAT(report, HasSubstr("обновлён до версии " + latest));
     const auto sql = openJournal(database);
     EXPECT_EQ(sql->query("SELECT MAX(version) FROM schema_version", {}).at(0).at(0), latest);
     EXPECT_EQ(sql->query("SELECT 1 FROM sqlite_master WHERE name = 'service_repairman_order'", {}).size(), 1U);
@@ -154,27 +155,26 @@ void sqliteFile(const std::filesystem::path& file, const std::string& script) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RestoreRefusalTest,
     ::testing::Values(
-        RefusedFile{"Missing", [](const auto&) {}, "there is no file"},
+        RefusedFile{"Missing", [](const auto&) {}, "файла "},
         RefusedFile{"TextFile", [](const auto& file) { std::ofstream(file) << "Журнал ремонтов\n"; },
-                    "not a SQLite database"},
+                    "это не база SQLite"},
         RefusedFile{"AnotherProgramsDatabase",
-                    [](const auto& file) { sqliteFile(file, "CREATE TABLE notes (text TEXT)"); },
-                    "is not a journal database"},
+                    [](const auto& file) { sqliteFile(file, "CREATE TABLE notes (text TEXT)"); }, "не база журнала"},
         RefusedFile{"VersionTableWithoutVersions",
                     [](const auto& file) { sqliteFile(file, "CREATE TABLE schema_version (version INTEGER)"); },
-                    "holds no journal"},
+                    "не содержит журнала"},
         RefusedFile{"NewerSchema",
                     [](const auto& file) {
                         openJournal(file)->execute("INSERT INTO schema_version (version) VALUES (" +
                                                    std::to_string(storage::latestSchemaVersion() + 1) + ")");
                     },
-                    "made by a newer server (schema version"},
+                    "сделан более новым сервером (версия схемы"},
         RefusedFile{"RecordsOfMissingMachines",
                     [](const auto& file) {
                         openJournal(file)->execute("PRAGMA foreign_keys = OFF; INSERT INTO service (machine_id,"
                                                    " description, start_at) VALUES (7, '', '2024-03-10 08:00:00')");
                     },
-                    "refer to records it does not hold"},
+                    "ссылаются на записи, которых в нём нет"},
         RefusedFile{"DamagedFile",
                     [](const auto& file) {
                         makeJournal(file, "копия");
@@ -184,8 +184,18 @@ INSTANTIATE_TEST_SUITE_P(
                         bytes.seekp(4096);
                         bytes << std::string(size - 4096, '\x7f');
                     },
-                    "damaged"}),
+                    "повреждён"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackupRestoreTest, ABackupIsForItsOwnerAndGroupWhateverTheUmask) {
+    makeJournal(database, "текущая");
+    const mode_t umask = ::umask(022);
+    maintenance::backupDatabase(location(), folder / "backup.sqlite3");
+    ::umask(umask);
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(folder / "backup.sqlite3").permissions(),
+              perms::owner_read | perms::owner_write | perms::group_read);
+}
 
 TEST_F(BackupRestoreTest, AFailedBackupLeavesNoFile) {
     sqliteFile(folder / "notes.sqlite3", "CREATE TABLE notes (text TEXT)");
@@ -195,12 +205,13 @@ TEST_F(BackupRestoreTest, AFailedBackupLeavesNoFile) {
     const struct {
         std::string database;
         std::filesystem::path target;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"sqlite:" + (folder / "missing.sqlite3").string(), folder / "b1", "there is no database"},
-        {"sqlite:" + (folder / "notes.sqlite3").string(), folder / "b2", "is not a journal database"},
-        {location(), folder / "taken", "exists already"},
-        {location(), folder / "missing-folder" / "b3", "cannot open"},
+        {"sqlite:" + (folder / "missing.sqlite3").string(), folder / "b1",
+         "базы " + (folder / "missing.sqlite3").string() + " нет"},
+        {"sqlite:" + (folder / "notes.sqlite3").string(), folder / "b2", "не база журнала"},
+        {location(), folder / "taken", "уже есть"},
+        {location(), folder / "missing-folder" / "b3", "папки " + (folder / "missing-folder").string() + " нет"},
     };
     for (const auto& c : cases) {
         try {

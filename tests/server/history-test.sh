@@ -15,10 +15,7 @@ ca=$work/data/tls/ca.pem
 use_database "$kind" history
 start_server "$work/server" --data-dir "$work/data" --database "$location"
 add_plant
-post_command '{"command":"save_service","id_service":"0","id_machine_service":"'"$machine"'",
-  "description_service":"Замена ремня","ids_repairman_service":"{\"ids_repairman\":[\"'"$repairman"'\"]}",
-  "start_date_service":"10.03.2024","start_time_service":"08:30:00"}' | grep -q '"success":true'
-record=$(first_id all_service)
+add_repair
 post_command '{"command":"delete_service","id":"'"$record"'"}' | grep -q '"success":true'
 
 # history ARGS...: the history of the server's database.
@@ -88,7 +85,7 @@ CASES
 
 changes=$(history | wc -l)
 "$server" history --prune-before "$(date -d tomorrow +%d.%m.%Y)" --database "$location" 2>"$work/err"
-grep -q "deleted $changes changes" "$work/err" || fail "pruning says: $(cat "$work/err")"
+grep -q "Из истории удалено изменений до [0-9.]*: $changes\." "$work/err" || fail "pruning says: $(cat "$work/err")"
 history >"$work/pruned"
 [ "$(wc -l <"$work/pruned")" = 1 ] && grep -q "удалена история изменений" "$work/pruned" ||
   fail "after pruning the history holds: $(cat "$work/pruned")"

@@ -44,6 +44,10 @@ import --workshops "$work/bad.csv" 2>"$work/err" || status=$?
 grep -q "bad.csv, строка 3: Поле «Название» не заполнено." "$work/err" || fail "the bad row is not named: $(cat "$work/err")"
 post_command '{"command":"all_workshop"}' | grep -q 'Механический' && fail "a file with a bad row was imported in part"
 
+import --workshops "$work/missing.csv" 2>"$work/err" && fail "a missing file was imported"
+grep -qF "missing.csv: файл $work/missing.csv не открывается: No such file or directory" "$work/err" ||
+  fail "the missing file is told as: $(cat "$work/err")"
+
 status=0
 import --workshops "$work/w.csv" --encoding koi8-r 2>/dev/null || status=$?
 [ "$status" = 2 ] || fail "a wrong option exits with $status, not 2"

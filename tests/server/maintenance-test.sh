@@ -97,7 +97,7 @@ in_backup=$(wc -l <"$work/in-backup")
 if "$server" restore "$work/backups/journal.backup" --database "$location" 2>"$work/restore.err"; then
   fail "restored under a running server"
 fi
-grep -q 'in use by a server' "$work/restore.err" || fail "unexpected refusal: $(cat "$work/restore.err")"
+grep -q 'пользуется сервер' "$work/restore.err" || fail "unexpected refusal: $(cat "$work/restore.err")"
 kill -TERM "$pid"
 wait "$pid"
 pid=""
@@ -137,17 +137,17 @@ done <<CASES
 export --database $location --from 01.04.2024 --to 31.03.2024|--to 31.03.2024 is before --from 01.04.2024
 export --database $location --from 2024-03-01 --to 31.03.2024|--from 2024-03-01 is not a date of the form dd.MM.yyyy
 export --database $location --from 01.03.2024|export needs --from DATE and --to DATE
-export --database $location --from 01.03.2024 --to 31.03.2024 --machine 99|there is no machine with id 99
+export --database $location --from 01.03.2024 --to 31.03.2024 --machine 99|оборудования №99 нет
 export --database $location --from 01.03.2024 --to 31.03.2024 --machine x|--machine takes the id of a machine
 export --database $location --from 01.03.2024 --to 31.03.2024 --format xlsx|--format xlsx needs --output FILE
 export --database $location --from 01.03.2024 --to 31.03.2024 --format ods|--format is csv or xlsx
-export --database sqlite:$work/missing.sqlite3 --from 01.03.2024 --to 31.03.2024|there is no database
+export --database sqlite:$work/missing.sqlite3 --from 01.03.2024 --to 31.03.2024|базы $work/missing.sqlite3 нет
 backup --database $location|backup needs the FILE to write
 backup --database $location --listen 127.0.0.1:1 $work/b|--listen is an option of the server, not of backup
 restore --database $location --from 01.03.2024 $work/b|--from is an option of export, history and migrate, not of restore
 migrate --from $location --to $location|migrate copies a journal into another database, not into the one it is in
 migrate --database $location --to sqlite:$work/copy.sqlite3|migrate takes the databases as --from LOCATION and --to LOCATION, not --database
-migrate --from sqlite:$work/missing.sqlite3 --to sqlite:$work/copy.sqlite3|there is no database
+migrate --from sqlite:$work/missing.sqlite3 --to sqlite:$work/copy.sqlite3|базы $work/missing.sqlite3 нет
 restore --database $location $work/b $work/c|unexpected argument $work/c
 CASES
 [ ! -e "$work/missing.sqlite3" ] || fail "an export or a migration made a database"

@@ -54,6 +54,15 @@ add_plant() {
   [ -n "$machine" ] && [ -n "$repairman" ] || { echo "cannot set up the records"; exit 1; }
 }
 
+# add_repair: a journal record «Замена ремня» of $machine by $repairman, from 10.03.2024 08:30:00 on; its id goes to
+# $record.
+add_repair() {
+  post_command '{"command":"save_service","id_service":"0","id_machine_service":"'"$machine"'",
+    "description_service":"Замена ремня","ids_repairman_service":"{\"ids_repairman\":[\"'"$repairman"'\"]}",
+    "start_date_service":"10.03.2024","start_time_service":"08:30:00"}' | grep -q '"success":true'
+  record=$(first_id all_service)
+}
+
 # clean_up: the exit trap of tests that stream saves: stops the writers (by $work/stop) and the server $pid, drops the
 # schema use_database made, removes $work.
 clean_up() {

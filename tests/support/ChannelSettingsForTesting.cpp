@@ -8,7 +8,7 @@ namespace journal {
 namespace {
 
 ChannelSettings& testSettings() {
-    static ChannelSettings settings{"https://127.0.0.1:1/api/index", {}, 60000};
+    static ChannelSettings settings{"https://127.0.0.1:1/api/index", {}, 60000, kAccessKey};
     return settings;
 }
 

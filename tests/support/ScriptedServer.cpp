@@ -179,7 +179,7 @@ std::string ScriptedServer::url(const std::string& path) const {
 }
 
 ChannelSettings ScriptedServer::settings(std::chrono::milliseconds timeout) const {
-    return {url(), testCertificate().certificate.string(), static_cast<long>(timeout.count())};
+    return {url(), testCertificate().certificate.string(), static_cast<long>(timeout.count()), kAccessKey};
 }
 
 void ScriptedServer::useAsEndpoint(std::chrono::milliseconds timeout) const {
