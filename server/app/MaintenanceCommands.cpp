@@ -8,6 +8,7 @@
 #include "maintenance/DatabaseLock.h"
 #include "maintenance/ExportQuery.h"
 #include "maintenance/PendingFile.h"
+#include "maintenance/ReliabilitySheet.h"
 #include "maintenance/Restore.h"
 #include "maintenance/SqliteFile.h"
 #include "maintenance/XlsxWriter.h"
@@ -106,6 +107,32 @@ int exportJournal(const ServerOptions& options) {
     std::cerr << "Выгружено записей журнала: " << journal.repairs.size()
               << ", оборудования: " << journal.machines.size()
               << (options.report.output ? "; файл " + options.report.output->string() : "") << "." << std::endl;
+    return 0;
+}
+
+maintenance::ReliabilityRows reliabilityRows(const std::string& by) {
+    if (by == "workshop")
+        return maintenance::ReliabilityRows::ByWorkshop;
+    return by == "month" ? maintenance::ReliabilityRows::ByMonth : maintenance::ReliabilityRows::ByMachine;
+}
+
+int reportReliability(const ServerOptions& options) {
+    const ServerFormats formats(options.dateFormat, options.timeFormat);
+    const ReportOptions& report = options.report;
+    const reliability::ReportPeriod period(parseDate(formats, "--from", report.from, options.dateFormat),
+                                           parseDate(formats, "--to", report.to, options.dateFormat),
+                                           utcToLocal(currentUtc()), formats);
+    std::optional<maintenance::DatabaseLock> lock;
+    lockExistingDatabase(options.database, lock);
+    const auto database = storage::openDatabase(options.database);
+    storage::Transaction transaction(*database, false);
+    const maintenance::Sheet sheet = maintenance::reliabilitySheet(
+        reliability::reliabilityReport(reliability::readPlant(transaction.sql(), period), period),
+        reliabilityRows(report.by));
+    if (report.format == "text")
+        writeOutput(report, [&sheet](std::ostream& out) { maintenance::writeTextTable(sheet, out); });
+    else
+        writeReport({sheet}, report);
     return 0;
 }
 
@@ -281,6 +308,8 @@ int runMaintenanceCommand(const ServerOptions& options) {
         return importFromFiles(options);
     case Command::Migrate:
         return migrateJournal(options);
+    case Command::Report:
+        return reportReliability(options);
     case Command::Serve:
         break;
     }

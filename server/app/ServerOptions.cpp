@@ -99,6 +99,8 @@ std::optional<Command> commandNamed(std::string_view word) {
         return Command::Import;
     if (word == "migrate")
         return Command::Migrate;
+    if (word == "report")
+        return Command::Report;
     return std::nullopt;
 }
 
@@ -118,6 +120,8 @@ std::string commandName(Command command) {
         return "import";
     case Command::Migrate:
         return "migrate";
+    case Command::Report:
+        return "report";
     case Command::Serve:
         break;
     }
@@ -148,12 +152,15 @@ void checkBelongs(const std::string& name, Command command) {
         isOneOf(name, {"--listen", "--cert", "--cert-key", "--cert-names", "--key", "--key-file", "--demo",
                        "--compression", "--connections", "--connections-per-address"}))
         throw std::invalid_argument(name + " is an option of the server, not of " + commandName(command));
-    const bool reports = command == Command::Export || command == Command::History;
+    const bool reports = command == Command::Export || command == Command::History || command == Command::Report;
     if (!reports && isOneOf(name, {"--format", "--output"}))
-        throw std::invalid_argument(name + " is an option of export and history, not of " + commandName(command));
-    if (!reports && command != Command::Migrate && isOneOf(name, {"--from", "--to"}))
-        throw std::invalid_argument(name + " is an option of export, history and migrate, not of " +
+        throw std::invalid_argument(name + " is an option of export, history and report, not of " +
                                     commandName(command));
+    if (!reports && command != Command::Migrate && isOneOf(name, {"--from", "--to"}))
+        throw std::invalid_argument(name + " is an option of export, history, report and migrate, not of " +
+                                    commandName(command));
+    if (command != Command::Report && name == "--by")
+        throw std::invalid_argument(name + " is an option of report, not of " + commandName(command));
     if (command == Command::Migrate && isOneOf(name, {"--database", "--data-dir"}))
         throw std::invalid_argument("migrate takes the databases as --from LOCATION and --to LOCATION, not " + name);
     if (command != Command::Export && name == "--machine")
@@ -178,6 +185,17 @@ void checkHistory(const ReportOptions& report) {
         throw std::invalid_argument("--prune-before goes alone: it deletes history, it does not list it");
 }
 
+void checkReliabilityReport(const ReportOptions& report) {
+    if (report.from.empty() || report.to.empty())
+        throw std::invalid_argument("report needs --from DATE and --to DATE");
+    if (!isOneOf(report.by, {"machine", "workshop", "month"}))
+        throw std::invalid_argument("--by is machine, workshop or month, not " + report.by);
+    if (!isOneOf(report.format, {"text", "csv", "xlsx"}))
+        throw std::invalid_argument("--format is text, csv or xlsx");
+    if (report.format == "xlsx" && !report.output)
+        throw std::invalid_argument("--format xlsx needs --output FILE");
+}
+
 void checkComplete(const ServerOptions& options) {
     if (options.command == Command::Backup && options.file.empty())
         throw std::invalid_argument("backup needs the FILE to write");
@@ -198,6 +216,8 @@ void checkComplete(const ServerOptions& options) {
         throw std::invalid_argument("import needs at least one of --workshops, --machines, --repairmen, --journal");
     if (!importing.encoding.empty() && importing.encoding != "utf-8" && importing.encoding != "windows-1251")
         throw std::invalid_argument("--encoding is utf-8 or windows-1251");
+    if (options.command == Command::Report)
+        return checkReliabilityReport(options.report);
     if (options.command != Command::Export)
         return;
     const ReportOptions& exported = options.report;
@@ -221,6 +241,7 @@ std::string usage() {
   or:  journal-server undo CHANGE [--dry-run] [options]
   or:  journal-server import [--workshops FILE] [--machines FILE] [--repairmen FILE] [--journal FILE] [options]
   or:  journal-server migrate --from LOCATION --to LOCATION [options]
+  or:  journal-server report --from DATE --to DATE [--by machine|workshop|month] [--format text|csv|xlsx] [options]
 
 The repair journal server: answers the journal client over HTTPS at https://HOST:PORT/api/index.
 With a command word it backs up, restores, exports, lists the history, undoes a change, imports spreadsheets or
@@ -341,6 +362,23 @@ Commands:
     --from LOCATION       the database the journal is in, as --database takes it
     --to LOCATION         the database to copy it into: an empty PostgreSQL database or schema, or a SQLite file
                           that does not exist yet or holds no records
+  report                  the reliability of each machine over the days from --from to --to, both included (up to
+                          now when the period reaches it): every journal record is a stoppage from its start to its
+                          finish (an unfinished one until the period's end), clipped to the period, those of one
+                          machine that overlap or touch merged into one repair. Ремонтов counts them, Не закончено
+                          those holding an unfinished record, Простой their hours; MTTR = downtime / repairs, MTBF =
+                          (period - downtime) / repairs, Коэффициент готовности = (period - downtime) / period in
+                          percent (SMRP 3.5.1 and 3.5.2, EN 15341's availability on calendar time; the journal holds
+                          no kind of repair, so every record counts as a stoppage). Workshops, months and the total
+                          sum repairs, downtime and uptime over their machines first. Every machine is listed, those
+                          without repairs too; the last row, Итого, is the whole period's plant. Exit status 0 done,
+                          1 failed, 2 wrong options or period (one that starts in the future among them)
+    --from DATE           first day of the period, in the date form
+    --to DATE             last day of the period, in the date form
+    --by GROUPING         machine (default; longest downtime first), workshop or month
+    --format FORMAT       text (default): an aligned table, "—" for a figure without repairs. csv: the export's form,
+                          two decimals with a comma, an undefined figure empty. xlsx: one sheet; needs --output
+    --output FILE         write to FILE, replaced only when complete (default: standard output)
 )";
 }
 
@@ -425,6 +463,8 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
             options.report.pruneBefore = value();
         else if (name == "--format")
             options.report.format = value();
+        else if (name == "--by")
+            options.report.by = value();
         else if (name == "--output")
             options.report.output = value();
         else if (name == "--dry-run")
@@ -453,7 +493,10 @@ ServerOptions parseOptions(const std::vector<std::string>& arguments) {
     if (key && key->empty())
         throw std::invalid_argument("--key must not be empty");
     if (options.report.format.empty())
-        options.report.format = options.command == Command::History ? "text" : "csv";
+        options.report.format =
+            options.command == Command::History || options.command == Command::Report ? "text" : "csv";
+    if (options.report.by.empty())
+        options.report.by = "machine";
     if (key)
         options.accessKey = *key;
     if (keyFile)

@@ -8,9 +8,9 @@
 namespace journal::app {
 
 // What the program is asked to do: serve the journal (no command word) or one of the commands beside serving.
-enum class Command { Serve, Backup, Restore, Export, History, Undo, Import, Migrate };
+enum class Command { Serve, Backup, Restore, Export, History, Undo, Import, Migrate, Report };
 
-// The options of the commands that write a report: export and history.
+// The options of the commands that write a report: export, history and report.
 struct ReportOptions {
     std::string from; // in the date format, as typed; history: empty for no bound
     std::string to;
@@ -18,6 +18,7 @@ struct ReportOptions {
     std::optional<std::string> kind;        // history
     std::optional<std::string> id;          // history
     std::optional<std::string> pruneBefore; // history: delete the history before this date instead
+    std::string by;                         // report: machine, workshop or month
     std::string format;                     // empty: the command's default
     std::optional<std::filesystem::path> output;
 };

@@ -13,6 +13,7 @@ struct FieldText {
     std::string operator()(const std::string& text) const { return readsAsFormula(text) ? "'" + text : text; }
     std::string operator()(std::int64_t number) const { return std::to_string(number); }
     std::string operator()(Hours hours) const { return hoursText(hours, ','); }
+    std::string operator()(Hundredths figure) const { return hundredthsText(figure, ','); }
 };
 
 void writeRow(std::ostream& out, const std::vector<std::string>& fields) {

@@ -6,20 +6,6 @@
 namespace journal::maintenance {
 namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's days_from_civil).
-std::int64_t daysSinceEpoch(const Date& date) {
-    const std::int64_t year = date.month <= 2 ? date.year - 1 : date.year;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-std::int64_t secondsSinceEpoch(const DateTime& value) {
-    return daysSinceEpoch(value.date) * 86400 + value.time.hour * 3600 + value.time.minute * 60 + value.time.second;
-}
-
 struct Downtime {
     std::string machine;
     std::string inventory;
@@ -90,11 +76,15 @@ std::optional<std::int64_t> repairSeconds(const DateTime& start, const std::opti
 
 std::string hoursText(Hours hours, char decimalSeparator) {
     const std::int64_t hundredths = (std::llabs(hours.seconds) * 100 + 1800) / 3600;
-    std::string fraction = std::to_string(hundredths % 100);
+    return hundredthsText({hours.seconds < 0 ? -hundredths : hundredths}, decimalSeparator);
+}
+
+std::string hundredthsText(Hundredths figure, char decimalSeparator) {
+    const std::int64_t magnitude = std::llabs(figure.value);
+    std::string fraction = std::to_string(magnitude % 100);
     if (fraction.size() < 2)
         fraction.insert(0, "0");
-    return (hours.seconds < 0 && hundredths != 0 ? "-" : "") + std::to_string(hundredths / 100) + decimalSeparator +
-           fraction;
+    return (figure.value < 0 ? "-" : "") + std::to_string(magnitude / 100) + decimalSeparator + fraction;
 }
 
 std::vector<Sheet> journalReport(const ExportedJournal& journal, const ServerFormats& formats) {

@@ -79,6 +79,8 @@ private:
             check(worksheet_write_number(worksheet, row, column, static_cast<double>(*number), nullptr));
         else if (const auto* hours = std::get_if<Hours>(&cell))
             check(worksheet_write_number(worksheet, row, column, static_cast<double>(hours->seconds) / 3600, hours_));
+        else if (const auto* figure = std::get_if<Hundredths>(&cell))
+            check(worksheet_write_number(worksheet, row, column, static_cast<double>(figure->value) / 100, hours_));
     }
 
     lxw_workbook* workbook_ = nullptr;

@@ -43,6 +43,7 @@ public:
                             bool required = false) const;
     Date date(std::string_view member) const;
     TimeOfDay time(std::string_view member) const;
+    const ServerFormats& formats() const { return formats_; }
 
 private:
     const nlohmann::json& command_;

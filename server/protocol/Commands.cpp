@@ -4,11 +4,13 @@
 #include "protocol/RecordFields.h"
 #include "protocol/Refusal.h"
 #include "protocol/SortFields.h"
+#include "reliability/Report.h"
 #include "text/JsonNesting.h"
 #include "text/UnicodeText.h"
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace journal::protocol {
 namespace {
@@ -286,23 +288,98 @@ JsonText editRepairman(const CommandContext& context) {
     return success();
 }
 
+// --- reliability ---
+
+// Hours and percents in the hundredths every report shows; null for a figure the period does not define.
+json hundredths(std::optional<std::int64_t> value) {
+    return value ? json(static_cast<double>(*value) / 100) : json();
+}
+
+json tallyMembers(const reliability::Tally& tally) {
+    return {{"repairs", tally.repairs},
+            {"unfinished", tally.unfinished},
+            {"downtime", hundredths(tally.downtimeHundredths())},
+            {"mttr", hundredths(tally.mttrHundredths())},
+            {"mtbf", hundredths(tally.mtbfHundredths())},
+            {"availability", hundredths(tally.availabilityHundredths())}};
+}
+
+JsonText reliabilityFigures(const CommandContext& context) {
+    const ServerFormats& formats = context.input.formats();
+    const Date from = context.input.date("from_date");
+    const Date to = context.input.date("to_date");
+    const auto period = [&] {
+        try {
+            return reliability::ReportPeriod(from, to, utcToLocal(currentUtc()), formats);
+        } catch (const std::invalid_argument& refused) {
+            throw Refusal(refused.what());
+        }
+    }();
+    const reliability::Report report =
+        reliability::reliabilityReport(reliability::readPlant(context.store.sql(), period), period);
+    json machines = json::array();
+    for (const reliability::MachineRow& row : report.machines) {
+        json machine = tallyMembers(row.tally);
+        machine.update({{"id", std::to_string(row.id)},
+                        {"name", row.title},
+                        {"inventory", row.inventory},
+                        {"workshop", row.workshop}});
+        machines.push_back(std::move(machine));
+    }
+    json workshops = json::array();
+    for (const reliability::WorkshopRow& row : report.workshops) {
+        json workshop = tallyMembers(row.tally);
+        workshop.update({{"id", std::to_string(row.id)}, {"name", row.title}, {"units", row.tally.units}});
+        workshops.push_back(std::move(workshop));
+    }
+    json months = json::array();
+    for (const reliability::MonthRow& row : report.months) {
+        json month = tallyMembers(row.tally);
+        month["month"] = (row.month < 10 ? "0" : "") + std::to_string(row.month) + "." + std::to_string(row.year);
+        months.push_back(std::move(month));
+    }
+    json answer = success();
+    answer["period"] = {{"from", formats.formatDate(from)},
+                        {"to", formats.formatDate(to)},
+                        {"hours", hundredths((period.span().length() * 100 + 1800) / 3600)}};
+    answer["machines"] = std::move(machines);
+    answer["workshops"] = std::move(workshops);
+    answer["months"] = std::move(months);
+    answer["total"] = tallyMembers(report.total);
+    return answer;
+}
+
 constexpr bool reads = false;
 constexpr bool writes = true;
 
-constexpr std::array<CommandDefinition, 26> commands = {{
-    {"all_service", reads, allService},        {"sort_service", reads, sortService},
-    {"delete_service", writes, deleteService}, {"load_list_data", reads, loadListData},
-    {"uid_service", reads, uidService},        {"view_service", reads, viewService},
-    {"save_service", writes, saveService},     {"edit_service", writes, editService},
-    {"all_machine", reads, allMachine},        {"search_machine", reads, searchMachine},
-    {"sort_machine", reads, sortMachine},      {"delete_machine", writes, deleteMachine},
-    {"save_machine", writes, saveMachine},     {"edit_machine", writes, editMachine},
-    {"all_workshop", reads, allWorkshop},      {"search_workshop", reads, searchWorkshop},
-    {"sort_workshop", reads, sortWorkshop},    {"delete_workshop", writes, deleteWorkshop},
-    {"save_workshop", writes, saveWorkshop},   {"edit_workshop", writes, editWorkshop},
-    {"all_repairman", reads, allRepairman},    {"search_repairman", reads, searchRepairman},
-    {"sort_repairman", reads, sortRepairman},  {"delete_repairman", writes, deleteRepairman},
-    {"save_repairman", writes, saveRepairman}, {"edit_repairman", writes, editRepairman},
+constexpr std::array<CommandDefinition, 27> commands = {{
+    {"all_service", reads, allService},
+    {"sort_service", reads, sortService},
+    {"delete_service", writes, deleteService},
+    {"load_list_data", reads, loadListData},
+    {"uid_service", reads, uidService},
+    {"view_service", reads, viewService},
+    {"save_service", writes, saveService},
+    {"edit_service", writes, editService},
+    {"all_machine", reads, allMachine},
+    {"search_machine", reads, searchMachine},
+    {"sort_machine", reads, sortMachine},
+    {"delete_machine", writes, deleteMachine},
+    {"save_machine", writes, saveMachine},
+    {"edit_machine", writes, editMachine},
+    {"all_workshop", reads, allWorkshop},
+    {"search_workshop", reads, searchWorkshop},
+    {"sort_workshop", reads, sortWorkshop},
+    {"delete_workshop", writes, deleteWorkshop},
+    {"save_workshop", writes, saveWorkshop},
+    {"edit_workshop", writes, editWorkshop},
+    {"all_repairman", reads, allRepairman},
+    {"search_repairman", reads, searchRepairman},
+    {"sort_repairman", reads, sortRepairman},
+    {"delete_repairman", writes, deleteRepairman},
+    {"save_repairman", writes, saveRepairman},
+    {"edit_repairman", writes, editRepairman},
+    {"reliability", reads, reliabilityFigures, true},
 }};
 
 } // namespace

@@ -34,6 +34,8 @@ struct CommandDefinition {
     std::string_view name;
     bool writes; // takes the write lock for the whole transaction
     CommandHandler handle;
+    // The answer depends on the present moment, not only on the journal's state: it is never kept.
+    bool readsTheClock = false;
 };
 
 // nullptr for a name that is no command of the protocol.

@@ -135,7 +135,7 @@ JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInp
     };
     // A read asked again in the same state is answered with what it was compressed into before.
     std::optional<std::string> state;
-    if (!definition.writes && encoding == JsonText::Encoding::Gzip)
+    if (!definition.writes && !definition.readsTheClock && encoding == JsonText::Encoding::Gzip)
         state = store.journalState();
     JsonText body = state ? compressedAnswers_.answer(request, *state, sink, write) : write(sink);
     transaction.commit();

@@ -40,6 +40,9 @@ public:
         : sql_(sql)
         , origin_(std::move(origin)) {}
 
+    // The session and transaction the store works in, for reports that read the tables themselves.
+    SqlConnection& sql() { return sql_; }
+
     // The whole journal row by row in the order of the record numbers, without holding it: it may have hundreds of
     // thousands of records. Other orders are sorted by whoever holds the rows: both engines sort whole rows of
     // Russian text more slowly than the keys of the rows already read.

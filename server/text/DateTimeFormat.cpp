@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <stdexcept>
 
@@ -91,7 +92,30 @@ DateTime fromTm(const std::tm& tm) {
     return {{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}, {tm.tm_hour, tm.tm_min, tm.tm_sec}};
 }
 
+// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's days_from_civil).
+std::int64_t daysSinceEpoch(const Date& date) {
+    const std::int64_t year = date.month <= 2 ? date.year - 1 : date.year;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
 } // namespace
+
+std::int64_t secondsSinceEpoch(const DateTime& value) {
+    return daysSinceEpoch(value.date) * 86400 + value.time.hour * 3600 + value.time.minute * 60 + value.time.second;
+}
+
+Date nextDay(const Date& date) {
+    const std::chrono::year_month_day next{
+        std::chrono::sys_days{std::chrono::year{date.year} / std::chrono::month{static_cast<unsigned>(date.month)} /
+                              std::chrono::day{static_cast<unsigned>(date.day)}} +
+        std::chrono::days{1}};
+    return {static_cast<int>(next.year()), static_cast<int>(static_cast<unsigned>(next.month())),
+            static_cast<int>(static_cast<unsigned>(next.day()))};
+}
 
 DateTime currentUtc() {
     const std::time_t now = std::time(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ std::string toIso(const Date& date);
 std::string toIso(const DateTime& value);
 std::optional<Date> dateFromIso(std::string_view text);
 std::optional<DateTime> dateTimeFromIso(std::string_view text);
+
+// Seconds since 1970-01-01 00:00 of a wall time on the proleptic Gregorian calendar, every day 86,400 seconds long.
+std::int64_t secondsSinceEpoch(const DateTime& value);
+// The day after `date`.
+Date nextDay(const Date& date);
 
 DateTime currentUtc();
 // The server's local wall time of a UTC moment.
