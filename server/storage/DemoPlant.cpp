@@ -3,8 +3,13 @@
 #include "storage/JournalStore.h"
 #include "storage/Transaction.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
+#include <optional>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace journal::storage {
 namespace {
@@ -55,7 +60,7 @@ constexpr std::array<std::array<const char*, 4>, 8> repairmen = {{
     {"Фёдорова", "Анна", "Николаевна", "Слесарь КИПиА"},
 }};
 
-constexpr std::array<const char*, 10> repairs = {
+constexpr std::array<const char*, 10> descriptions = {
     "Замена подшипников шпинделя, регулировка зазоров",
     "Ремонт электропривода подачи, замена контактора",
     "Замена ремней главного привода",
@@ -68,15 +73,81 @@ constexpr std::array<const char*, 10> repairs = {
     "Сварка трещины кронштейна, покраска",
 };
 
-Date daysBeforeToday(int days) {
-    std::time_t moment = std::time(nullptr) - static_cast<std::time_t>(days) * 24 * 3600;
+// How often each machine (in the order above) stopped in the year, and how long a repair of it takes: a few often,
+// some never, the boiler seldom but for days.
+struct Wear {
+    int stopsAYear;
+    int shortestHours;
+    int longestHours;
+};
+
+constexpr std::array<Wear, machines.size()> wear = {{
+    {34, 1, 10},
+    {14, 1, 8},
+    {22, 2, 12},
+    {6, 1, 6},
+    {28, 1, 5},
+    {52, 2, 16},
+    {12, 4, 24},
+    {0, 0, 0},
+    {0, 0, 0},
+    {9, 6, 30},
+    {4, 24, 72},
+    {41, 1, 9},
+}};
+
+// The machines whose latest repair is still going on, and how many hours ago it began.
+constexpr std::array<std::pair<int, int>, 3> stillRepaired = {{{5, 5}, {11, 27}, {4, 50}}};
+
+DateTime localTime(std::time_t moment) {
     std::tm local{};
     localtime_r(&moment, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, {local.tm_hour, local.tm_min, 0}};
 }
 
 bool isEmpty(JournalStore& store) {
     return store.workshops({}).empty() && store.machines({}).empty() && store.repairmen({}).empty();
+}
+
+// A year of repairs up to now, the same plant at every start: the generator's sequence is fixed by the standard.
+std::vector<ServiceInput> demoRepairs(const std::vector<RecordId>& machineIds, const std::vector<RecordId>& crew) {
+    std::minstd_rand random(20261214);
+    const auto between = [&random](long least, long most) {
+        return least + static_cast<long>(random() % static_cast<unsigned long>(most - least + 1));
+    };
+    const auto pick = [&between](const auto& among) {
+        return among[static_cast<std::size_t>(between(0, static_cast<long>(std::size(among)) - 1))];
+    };
+    const std::time_t now = std::time(nullptr);
+    constexpr long day = 24 * 3600;
+    std::vector<std::pair<std::time_t, ServiceInput>> repairs;
+    const auto add = [&](std::size_t machine, std::time_t start, std::optional<std::time_t> finish) {
+        ServiceInput service;
+        service.machineId = machineIds[machine];
+        service.description = pick(descriptions);
+        service.repairmanIds = {pick(crew)};
+        const RecordId second = pick(crew);
+        if (between(0, 2) == 0 && second != service.repairmanIds.front())
+            service.repairmanIds.push_back(second);
+        service.start = localTime(start);
+        if (finish)
+            service.finish = localTime(*finish);
+        repairs.emplace_back(start, std::move(service));
+    };
+    for (std::size_t machine = 0; machine < machines.size(); ++machine) {
+        for (int stop = 0; stop < wear[machine].stopsAYear; ++stop) {
+            const std::time_t start = now - between(4 * day, 364 * day);
+            add(machine, start,
+                start + between(wear[machine].shortestHours * 3600L, wear[machine].longestHours * 3600L));
+        }
+    }
+    for (const auto& [machine, hoursAgo] : stillRepaired)
+        add(static_cast<std::size_t>(machine), now - hoursAgo * 3600L, std::nullopt);
+    std::sort(repairs.begin(), repairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ServiceInput> inOrder;
+    for (auto& [start, service] : repairs)
+        inOrder.push_back(std::move(service));
+    return inOrder;
 }
 
 void fill(JournalStore& store) {
@@ -90,22 +161,8 @@ void fill(JournalStore& store) {
     std::vector<RecordId> repairmanIds;
     for (const auto& [surname, name, patronymic, profession] : repairmen)
         repairmanIds.push_back(store.addRepairman({surname, name, patronymic, profession}));
-
-    constexpr int recordCount = 50;
-    for (int i = 0; i < recordCount; ++i) {
-        ServiceInput service;
-        service.machineId = machineIds[(i * 7) % machineIds.size()];
-        service.description = repairs[(i * 3) % repairs.size()];
-        service.repairmanIds = {repairmanIds[i % repairmanIds.size()]};
-        if (i % 3 == 0)
-            service.repairmanIds.push_back(repairmanIds[(i + 3) % repairmanIds.size()]);
-        const int daysAgo = (recordCount - i) * 3;
-        service.start = {daysBeforeToday(daysAgo), {7 + i % 8, (i * 13) % 60, 0}};
-        // The latest few repairs are still going on.
-        if (i < recordCount - 4)
-            service.finish = DateTime{daysBeforeToday(daysAgo - i % 3), {15 + i % 3, (i * 7) % 60, 0}};
+    for (const ServiceInput& service : demoRepairs(machineIds, repairmanIds))
         store.addService(service);
-    }
 }
 
 } // namespace
