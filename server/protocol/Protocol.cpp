@@ -127,6 +127,7 @@ JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInp
     if (definition.writes && history_ == ChangeHistory::Recorded)
         origin = storage::ChangeOrigin{exchange.client, std::string(definition.name), std::nullopt};
     storage::JournalStore store(transaction.sql(), std::move(origin));
+    overwriteGuard_.check(definition.name, input, transaction.sql(), exchange.client);
     // A writer's own changes are not yet what the state it reads stands for: it neither takes nor keeps the journal.
     const ListAnswers answers(store, formats_, definition.writes ? nullptr : &keptJournal_);
     // A change is answered whole before its commit, so that what the client reads is what was committed.
@@ -138,6 +139,7 @@ JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInp
     if (!definition.writes && !definition.readsTheClock && encoding == JsonText::Encoding::Gzip)
         state = store.journalState();
     JsonText body = state ? compressedAnswers_.answer(request, *state, sink, write) : write(sink);
+    overwriteGuard_.remember(definition.name, input, transaction.sql(), exchange.client);
     transaction.commit();
     return body;
 }

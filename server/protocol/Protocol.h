@@ -3,6 +3,7 @@
 #include "kept/CompressedAnswers.h"
 #include "kept/KeptJournal.h"
 #include "protocol/Failure.h"
+#include "protocol/OverwriteGuard.h"
 #include "storage/ConnectionPool.h"
 #include "text/DateTimeFormat.h"
 #include "text/JsonWriter.h"
@@ -74,6 +75,7 @@ private:
     ChangeHistory history_;
     mutable kept::KeptJournal keptJournal_;
     mutable kept::CompressedAnswers compressedAnswers_;
+    mutable OverwriteGuard overwriteGuard_;
 };
 
 } // namespace journal::protocol

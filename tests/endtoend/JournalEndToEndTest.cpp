@@ -99,4 +99,38 @@ TEST_F(JournalEndToEndTest, AddEditViewAndDeleteARecord) {
     EXPECT_EQ(gridRows(form1.get()), 0);
 }
 
+// Two workstations, one record: this one opened it, the other changed it meanwhile. The stale save is refused in the
+// error box, and the editor stays open with what was typed, so that it can be copied.
+TEST_F(JournalEndToEndTest, AStaleSaveIsRefusedAndTheEditorKeepsWhatWasTyped) {
+    click(form1.get(), "BitBtn4");
+    chooseFirstMachineAndRepairman();
+    replaceDescription("Замена уплотнений");
+    click(editor(), "BitBtn1");
+    ASSERT_EQ(gridRows(form1.get()), 1);
+    const nlohmann::json record = server.send({{"command", "all_service"}}).at("data").at(0);
+    const std::string id = record.at("Id");
+    click(form1.get(), "BitBtn5");
+    ASSERT_TRUE(editor()->isVisible());
+
+    const std::string other = "127.0.0.2";
+    ASSERT_TRUE(server.sendFrom(other, {{"command", "uid_service"}, {"id_service", id}}).contains("success"));
+    nlohmann::json edit = journal::testing::ServerHarness::saveServiceCommand(
+        server.send({{"command", "all_machine"}}).at("data").at("machine").at(0).at("Id"), {}, "10.03.2024",
+        std::nullopt);
+    edit["command"] = "edit_service";
+    edit["id_service"] = id;
+    edit["description_service"] = "Правка с другого места";
+    ASSERT_TRUE(server.sendFrom(other, edit).contains("success"));
+
+    replaceDescription("Моя правка");
+    MessageBoxCloser closer;
+    click(editor(), "BitBtn1");
+
+    ASSERT_EQ(closer.shown().size(), 1u);
+    EXPECT_TRUE(closer.shown()[0].text.contains("изменена на другом рабочем месте (127.0.0.2, "))
+        << closer.shown()[0].text.toStdString();
+    EXPECT_TRUE(editor()->isVisible());
+    EXPECT_EQ(child<QPlainTextEdit>(editor(), "Memo1")->toPlainText(), "Моя правка");
+}
+
 } // namespace

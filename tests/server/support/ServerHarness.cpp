@@ -1,14 +1,18 @@
 #include "ServerHarness.h"
 
+#include "RawClient.h"
 #include "storage/PostgresConnection.h"
 #include "tls/LocalCertificates.h"
 
 #include <atomic>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <unistd.h>
 
 namespace journal::testing {
@@ -84,26 +88,43 @@ ServerHarness::ServerHarness(Backend backend, std::string_view datePattern, std:
                     "&application_name=" + schema_;
     }
     database_ = storage::openDatabase(location_);
-    protocol_ = std::make_unique<protocol::Protocol>(*database_, ServerFormats(datePattern, timePattern), accessKey);
-    const tls::CertificateFiles certificates = tls::ensureLocalCertificates(directory_ / "tls");
-    authority_ = certificates.authority;
     // The suite runs twice, with answers compressed for clients that take it (as the journal's client does) and
     // with compression off.
     const char* compression = std::getenv("JOURNAL_TEST_COMPRESSION");
     compresses_ = compression == nullptr || std::string_view(compression) != "off";
-    limits.compression = compresses_;
-    server_ = std::make_unique<http::JournalHttpServer>(*protocol_, certificates.certificate, certificates.key, limits);
-    port_ = server_->bind("127.0.0.1", 0);
+    datePattern_ = datePattern;
+    timePattern_ = timePattern;
+    limits_ = limits;
+    limits_.compression = compresses_;
+    serve(0);
+}
+
+void ServerHarness::serve(int port) {
+    protocol_ = std::make_unique<protocol::Protocol>(*database_, ServerFormats(datePattern_, timePattern_), accessKey);
+    const tls::CertificateFiles certificates = tls::ensureLocalCertificates(directory_ / "tls");
+    authority_ = certificates.authority;
+    server_ =
+        std::make_unique<http::JournalHttpServer>(*protocol_, certificates.certificate, certificates.key, limits_);
+    port_ = server_->bind("127.0.0.1", port);
     serving_ = std::thread([this] { server_->serve(); });
     while (!server_->isServing())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-ServerHarness::~ServerHarness() {
+void ServerHarness::stopServing() {
     server_->stop();
     serving_.join();
     server_.reset();
     protocol_.reset();
+}
+
+void ServerHarness::restart() {
+    stopServing();
+    serve(port_);
+}
+
+ServerHarness::~ServerHarness() {
+    stopServing();
     database_.reset();
     if (!schema_.empty())
         storage::PostgresConnection(postgresBaseUrl()).execute("DROP SCHEMA " + schema_ + " CASCADE");
@@ -134,6 +155,27 @@ RawAnswer ServerHarness::post(const std::string& body, const std::string& conten
     answer.body = result->body;
     answer.json = json::parse(result->body, nullptr, false);
     return answer;
+}
+
+json ServerHarness::sendFrom(const std::string& address, const json& command) const {
+    namespace http = boost::beast::http;
+    const std::string form = formBody(command);
+    RawClient client(port_, address);
+    client.handshake();
+    client.write("POST /api/index HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\nContent-Type: " +
+                 std::string(formContentType) + "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n" +
+                 form);
+    const std::string received = client.readUntilClosed(std::chrono::seconds(30));
+    http::response_parser<http::string_body> parser;
+    parser.eager(true);
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    boost::beast::error_code error;
+    std::size_t read = 0;
+    while (read < received.size() && !parser.is_done() && !error)
+        read += parser.put(boost::asio::buffer(received.data() + read, received.size() - read), error);
+    if (!parser.is_done())
+        throw std::runtime_error("no whole answer from the server: " + received.substr(0, 200));
+    return json::parse(parser.get().body(), nullptr, false);
 }
 
 json ServerHarness::send(const json& command) const {

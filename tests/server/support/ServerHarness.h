@@ -45,6 +45,10 @@ public:
 
     // Sends a command as the client does and returns the parsed answer.
     nlohmann::json send(const nlohmann::json& command) const;
+    // The same from another workstation: a local address of 127.0.0.0/8 other than 127.0.0.1.
+    nlohmann::json sendFrom(const std::string& address, const nlohmann::json& command) const;
+    // A new server process, as it were, on the same database and port: nothing kept in memory survives.
+    void restart();
     RawAnswer post(const std::string& body, const std::string& contentType = formContentType,
                    const std::string& path = "/api/index", const httplib::Headers& headers = {}) const;
 
@@ -77,12 +81,17 @@ public:
 
 private:
     std::string newestId(const std::string& listCommand, const char* listMember = nullptr) const;
+    // A protocol and HTTPS server on the database, on `port` (0: a free one).
+    void serve(int port);
+    void stopServing();
 
     Backend backend_;
     std::filesystem::path directory_;
     std::string schema_;
     std::string location_;
     std::unique_ptr<storage::ConnectionPool> database_;
+    std::string datePattern_, timePattern_;
+    http::HttpLimits limits_;
     std::unique_ptr<protocol::Protocol> protocol_;
     std::unique_ptr<http::JournalHttpServer> server_;
     std::filesystem::path authority_;
