@@ -12,6 +12,7 @@
 
 #include <QChart>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLocale>
 #include <QShowEvent>
 #include <algorithm>
@@ -68,6 +69,8 @@ ReliabilityWindow::ReliabilityWindow(QWidget* mainWindow, const journal::RecordT
     connect(ui->MachinesTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ReliabilityWindow::machineRowChosen);
     journal::nameControlsForAccessibility(this);
+    // Laid out now, not at the first showing, so that its controls have their sizes while hidden too.
+    layout()->activate();
 }
 
 ReliabilityWindow::~ReliabilityWindow() = default;
