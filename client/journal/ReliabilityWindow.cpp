@@ -123,7 +123,8 @@ void ReliabilityWindow::showFigures(journal::Reliability figures, const journal:
     fShownPeriod = period;
     fFigures = std::move(figures);
     ui->PeriodHoursLabel->setText(
-        QStringLiteral("Длительность периода: %1 ч").arg(QLocale::system().toString(fFigures->hours, 'f', 2)));
+        QStringLiteral("Показатели за %1 — %2, %3 ч")
+            .arg(fFigures->from, fFigures->to, QLocale::system().toString(fFigures->hours, 'f', 2)));
     fMachines.model->setRows(journal::machineRows(*fFigures));
     fWorkshops.model->setRows(journal::workshopRows(*fFigures));
     fMonths.model->setRows(journal::monthRows(*fFigures));

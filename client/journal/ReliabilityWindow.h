@@ -31,6 +31,8 @@ public:
 
     // Asks for the figures of the period in the date pickers.
     void askFigures();
+    // Shows the figures the server answered for a period.
+    void showFigures(journal::Reliability figures, const journal::ReportPeriod& period);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,7 +45,6 @@ private:
     Tab setUpTable(QTableView* table, const QStringList& titles);
     void setUpRecords();
     void choosePeriod(const journal::ReportPeriod& period);
-    void showFigures(journal::Reliability figures, const journal::ReportPeriod& period);
     void showCharts();
     void machineRowChosen(const QModelIndex& current);
     void paretoBarClicked(int bar);

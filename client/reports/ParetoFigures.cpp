@@ -5,9 +5,10 @@
 namespace journal {
 namespace {
 
-// Two machines may share a title; a chart's categories must differ.
+// Two machines may share a title; a chart's categories must differ. The inventory number leads, so that a label
+// the chart shortens still tells its machine.
 QString labelOf(const MachineFigures& machine) {
-    return machine.inventory.isEmpty() ? machine.name : machine.name + QStringLiteral(" (") + machine.inventory + u')';
+    return machine.inventory.isEmpty() ? machine.name : machine.inventory + u' ' + machine.name;
 }
 
 } // namespace

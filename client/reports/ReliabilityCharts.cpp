@@ -4,8 +4,11 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QCursor>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPen>
+#include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
 
@@ -25,8 +28,9 @@ QChart* chartTitled(const QString& title) {
 QBarCategoryAxis* categoryAxis(const QStringList& categories) {
     auto* axis = new QBarCategoryAxis;
     axis->append(categories);
-    // Long machine titles stand upright rather than overlap.
-    axis->setLabelsAngle(categories.size() > 6 ? -90 : 0);
+    // Long machine titles stand upright rather than overlap; months fit side by side.
+    const bool longLabels = std::ranges::any_of(categories, [](const QString& label) { return label.size() > 10; });
+    axis->setLabelsAngle(longLabels && categories.size() > 6 ? -90 : 0);
     return axis;
 }
 
@@ -35,6 +39,7 @@ QValueAxis* hoursAxis(double longest) {
     axis->setTitleText(kDowntimeTitle);
     axis->setRange(0, longest > 0 ? longest * 1.05 : 1);
     axis->setLabelFormat(QStringLiteral("%.0f"));
+    axis->applyNiceNumbers();
     return axis;
 }
 
@@ -62,6 +67,15 @@ QChart* makeParetoChart(const std::vector<ParetoBar>& bars, std::function<void(i
     QBarSet* set = downtimeBars(hours);
     series->append(set);
     QObject::connect(set, &QBarSet::clicked, chart, std::move(onBarClicked));
+    // A shortened label is read whole in the bar's hint.
+    QObject::connect(set, &QBarSet::hovered, chart, [bars](bool entered, int bar) {
+        if (!entered || bar < 0 || static_cast<std::size_t>(bar) >= bars.size())
+            return QToolTip::hideText();
+        const ParetoBar& shown = bars[static_cast<std::size_t>(bar)];
+        QToolTip::showText(QCursor::pos(), QStringLiteral("%1\n%2 ч, накоплено %3 %")
+                                               .arg(shown.label, QLocale::system().toString(shown.downtime, 'f', 2),
+                                                    QLocale::system().toString(shown.cumulativePercent, 'f', 1)));
+    });
 
     auto* level = new QLineSeries;
     level->setName(QStringLiteral("80 %"));

@@ -129,7 +129,7 @@ TEST_F(ReliabilityWindowTest, TheParetoChartHoldsTheMachinesLongestFirstWithTheC
     EXPECT_DOUBLE_EQ(downtime->at(0), 100.0);
     EXPECT_DOUBLE_EQ(downtime->at(1), 12.5);
     auto* machines = qobject_cast<QBarCategoryAxis*>(chart("ParetoChart")->axes(Qt::Horizontal).at(0));
-    EXPECT_EQ(machines->categories(), QStringList({"Станок 16К20 (ТС-1)", "Пресс КД2126 (П-4)"}));
+    EXPECT_EQ(machines->categories(), QStringList({"ТС-1 Станок 16К20", "П-4 Пресс КД2126"}));
     auto* cumulative = qobject_cast<QLineSeries*>(series[1]);
     ASSERT_EQ(cumulative->count(), 2);
     EXPECT_DOUBLE_EQ(cumulative->at(0).y(), 100.0 / 112.5 * 100);

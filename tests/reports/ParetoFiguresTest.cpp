@@ -68,7 +68,7 @@ TEST(ParetoFiguresTest, TwentyMachinesByDefaultAndTheInventoryNumberTellsNamesak
     machines[0].inventory = QStringLiteral("ТС-1");
     const std::vector<ParetoBar> bars = journal::paretoBars(machines);
     ASSERT_EQ(bars.size(), 21U);
-    EXPECT_EQ(bars[0].label, "Станок (ТС-1)");
+    EXPECT_EQ(bars[0].label, "ТС-1 Станок");
     EXPECT_EQ(bars[1].label, "Станок");
     EXPECT_EQ(bars[20].label, "Прочие");
     EXPECT_DOUBLE_EQ(bars[20].downtime, 80 + 79 + 78 + 77 + 76);
