@@ -2,12 +2,12 @@
 // the answer read, the window filled, the machines table, the Pareto chart and the monthly chart each painted.
 // Prints the median of RUNS (default 9) beside its goal.
 //
-//   QT_QPA_PLATFORM=offscreen build/ci/bench/client/reliability_bench [RUNS]
+//   QT_QPA_PLATFORM=offscreen build/ci/bench/client/reliability_window_bench [RUNS]
 //
 // With --screenshot, a plausible plant's year (40 machines) in the window instead, saved as two PNGs: the
 // machines tab with a machine's records, and the Pareto chart.
 //
-//   xvfb-run -a build/ci/bench/client/reliability_bench --screenshot /tmp/reliability
+//   xvfb-run -a build/ci/bench/client/reliability_window_bench --screenshot /tmp/reliability
 #include "AnswerValue.h"
 #include "JsonDocument.h"
 #include "ProgramLook.h"
