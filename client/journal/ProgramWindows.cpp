@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 
+#include "ReliabilityWindow.h"
 #include "Unit1.h"
 #include "Unit10.h"
 #include "Unit11.h"
@@ -32,6 +33,7 @@ std::unique_ptr<TForm1> createProgramWindows() {
     windows.help = new TForm9(form1.get());
     windows.about = new TForm10(form1.get());
     windows.details = new TForm11(form1.get());
+    windows.reliability = new ReliabilityWindow(form1.get(), form1->journalRecords());
     form1->setWindows(windows);
     return form1;
 }

@@ -85,6 +85,7 @@ void TForm1::connectActions() {
     connectOpening(ui->BitBtn3, ui->N8, &Windows::repairmen);
     connectOpening(ui->BitBtn7, ui->N12, &Windows::help);
     connectOpening(nullptr, ui->N13, &Windows::about);
+    connectOpening(nullptr, ui->ReliabilityItem, &Windows::reliability);
 
     // Exit ends the process at once: no close handler runs and nothing is sent.
     const auto exitNow = [] { std::_Exit(0); };

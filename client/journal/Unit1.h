@@ -35,6 +35,7 @@ public:
         QWidget* help = nullptr;  // TForm9
         QWidget* about = nullptr; // TForm10
         TForm11* details = nullptr;
+        QWidget* reliability = nullptr; // ReliabilityWindow
     };
 
     explicit TForm1(QWidget* parent = nullptr);
@@ -49,6 +50,7 @@ public:
     void setJsonMachine(std::optional<journal::AnswerValue> machines) { FieldsMachine = std::move(machines); }
     const std::optional<journal::AnswerValue>& JsonRepairman() const override { return FieldsRepairman; }
     void setJsonRepairman(std::optional<journal::AnswerValue> repairmen) { FieldsRepairman = std::move(repairmen); }
+    const journal::RecordTable& journalRecords() const override { return mtService; }
 
 protected:
     void showEvent(QShowEvent* event) override;

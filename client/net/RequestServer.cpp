@@ -74,3 +74,16 @@ void journal::runExchange(const nlohmann::ordered_json& command, TRequestServer:
     channel.Execute();
     channel.Close();
 }
+
+std::optional<journal::AnswerValue> journal::askServer(const nlohmann::ordered_json& command) {
+    ChannelAnswer answer;
+    try {
+        HttpPost post;
+        answer = readAnswerBody(post.postForm(channelSettings(), formBody(wireJson(command), kAccessKey)).body);
+    } catch (const std::exception& failure) {
+        throw ExchangeFailed(failure.what());
+    }
+    if (answer.refusal)
+        messageSink().View(*answer.refusal, false);
+    return std::move(answer.success);
+}

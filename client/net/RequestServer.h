@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace journal {
@@ -50,5 +52,14 @@ namespace journal {
 // One exchange in the order every window runs it: a fresh channel, the command object, the
 // window's completion callback, Execute, Close.
 void runExchange(const nlohmann::ordered_json& command, TRequestServer::TNotifyEvent onSuccessServer);
+
+// No answer arrived, or its body is not one JSON object.
+struct ExchangeFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One exchange for a window that outlives a failure: a refusal goes to the message sink as in every exchange and
+// gives none; a success is returned; a failed exchange throws ExchangeFailed instead of ending the program.
+std::optional<AnswerValue> askServer(const nlohmann::ordered_json& command);
 
 } // namespace journal

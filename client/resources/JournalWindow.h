@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnswerValue.h"
+#include "RecordTable.h"
 
 #include <QMainWindow>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,8 @@ public:
     // The machine and repairman lists of the last "load_list_data" answer; none before the first.
     virtual const std::optional<AnswerValue>& JsonMachine() const = 0;
     virtual const std::optional<AnswerValue>& JsonRepairman() const = 0;
+    // The journal's records as its grid shows them (mtService).
+    virtual const RecordTable& journalRecords() const = 0;
 };
 
 } // namespace journal
