@@ -1,6 +1,7 @@
 // What remembering each workstation's bases and checking an edit against the history cost, side by side in one run:
-// the directories' lists and a journal record's opening with a workstation's address (its base remembered) and
-// without one (nothing remembered), and an edit with a base (one look-up in the history) and without.
+// the directories' lists and a journal record's opening, compressed as the client takes them, with a workstation's
+// address (its base remembered) and without one (nothing remembered), and an edit with a base (one look-up in the
+// history) and without.
 //   overwrite_bench     (SQLite; PostgreSQL too when JOURNAL_BENCH_POSTGRES_URL is set)
 #include "protocol/Protocol.h"
 #include "storage/ConnectionPool.h"
@@ -65,7 +66,8 @@ void bench(const std::string& engine, const std::string& location) {
     fill(*database);
     const protocol::Protocol protocol(*database, formats, key);
     const auto ask = [&](const json& command, const std::string& client) {
-        const protocol::Answer answer = protocol.answer(command.dump(), std::string(key), {}, {}, client);
+        const protocol::Answer answer =
+            protocol.answer(command.dump(), std::string(key), {}, JsonText::Encoding::Gzip, client);
         if (answer.outcome != protocol::Outcome::Success)
             throw std::runtime_error(command.dump() + " was not carried out: " + json(answer.body).dump());
     };

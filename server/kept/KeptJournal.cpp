@@ -220,7 +220,7 @@ KeptJournal::~KeptJournal() = default;
 
 void KeptJournal::write(JournalStore& store, JsonWriter& out, ServiceOrder order) {
     if (const auto state = store.journalState())
-        Answering(*cache_, store, formats_).write(out, order, *state);
+        Answering(*cache_, store, formats_).write(out, order, state->token);
     else
         writeJournal(store, formats_, out, order);
 }

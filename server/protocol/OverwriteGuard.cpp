@@ -64,13 +64,13 @@ void OverwriteGuard::check(std::string_view command, const CommandInput& input, 
 }
 
 void OverwriteGuard::remember(std::string_view command, const CommandInput& input, storage::SqlConnection& sql,
-                              const std::string& client) {
+                              const std::string& client, std::optional<long long> latestChange) {
     const Rule* rule = ruleOf(command);
     if (rule == nullptr || rule->role == Role::Edits || client.empty())
         return;
     const auto record =
         rule->role == Role::Opens ? std::optional(input.recordId(rule->idMember)) : std::optional<storage::RecordId>();
-    bases_.remember(client, rule->kind, record, conflicts::latestChangeNumber(sql));
+    bases_.remember(client, rule->kind, record, latestChange ? *latestChange : conflicts::latestChangeNumber(sql));
 }
 
 } // namespace journal::protocol

@@ -16,9 +16,10 @@ public:
     // In the command's transaction, before it runs: refuses an edit of a record changed since its base.
     void check(std::string_view command, const CommandInput& input, storage::SqlConnection& sql,
                const std::string& client) const;
-    // In the command's transaction, once it answered: what the workstation read becomes its next edits' base.
+    // In the command's transaction, once it answered: what the workstation read becomes its next edits' base, the
+    // history's latest change as read with the answer's state, or else read now.
     void remember(std::string_view command, const CommandInput& input, storage::SqlConnection& sql,
-                  const std::string& client);
+                  const std::string& client, std::optional<long long> latestChange);
 
 private:
     conflicts::EditBases bases_;

@@ -135,11 +135,12 @@ JsonText Protocol::runOnce(const CommandDefinition& definition, const CommandInp
         return definition.handle({input, store, answers, to, encoding});
     };
     // A read asked again in the same state is answered with what it was compressed into before.
-    std::optional<std::string> state;
+    std::optional<storage::JournalStore::JournalState> state;
     if (!definition.writes && !definition.readsTheClock && encoding == JsonText::Encoding::Gzip)
         state = store.journalState();
-    JsonText body = state ? compressedAnswers_.answer(request, *state, sink, write) : write(sink);
-    overwriteGuard_.remember(definition.name, input, transaction.sql(), exchange.client);
+    JsonText body = state ? compressedAnswers_.answer(request, state->token, sink, write) : write(sink);
+    overwriteGuard_.remember(definition.name, input, transaction.sql(), exchange.client,
+                             state ? std::optional(state->latestChange) : std::nullopt);
     transaction.commit();
     return body;
 }

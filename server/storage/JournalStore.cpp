@@ -343,17 +343,18 @@ std::string journalStateStatement() {
         columns += (columns.empty() ? "" : ", ") + std::string(column.sources);
     for (const JournalTable& table : journalTables)
         tables += (tables.empty() ? "" : ", ") + std::string(table.name) + " " + std::string(table.alias);
-    return "SELECT token FROM journal_state WHERE NOT EXISTS (SELECT " + columns + " FROM " + tables + " WHERE 1 = 0)";
+    return "SELECT token, (SELECT MAX(number) FROM history) FROM journal_state WHERE NOT EXISTS (SELECT " + columns +
+           " FROM " + tables + " WHERE 1 = 0)";
 }
 
 } // namespace
 
-std::optional<std::string> JournalStore::journalState() {
+std::optional<JournalStore::JournalState> JournalStore::journalState() {
     static const std::string statement = journalStateStatement();
     const auto rows = sql_.query(statement);
-    if (rows.size() != 1)
+    if (rows.size() != 1 || !rows.front().at(0))
         return std::nullopt;
-    return rows.front().at(0);
+    return JournalState{*rows.front().at(0), std::stoll(rows.front().at(1).value_or("0"))};
 }
 
 std::optional<Service> JournalStore::service(RecordId id) {

@@ -48,8 +48,13 @@ public:
     // Russian text more slowly than the keys of the rows already read.
     void visitServices(bool descending, const std::function<void(const ServiceRow&)>& visit);
     // What the triggers of the schema set anew at every change of the records, machines, workshops or repairmen,
-    // as this transaction sees it: equal tokens, equal journals. Nullopt when the database keeps none.
-    std::optional<std::string> journalState();
+    // as this transaction sees it: equal tokens, equal journals. Nullopt when the database keeps none. Read with it,
+    // in the same statement, the number of the history's latest change (0 while it holds none): what a reader saw.
+    struct JournalState {
+        std::string token;
+        long long latestChange = 0;
+    };
+    std::optional<JournalState> journalState();
     // The records changed since the journal stood at state `since`, in the order of their numbers, as the schema's
     // log of changes tells; nullopt when the log does not reach back so far or a change touched every record.
     std::optional<std::vector<RecordId>> changedServices(std::string_view since);
