@@ -4,10 +4,11 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/ci/bench/client/reliability_window_bench [RUNS]
 //
-// With --screenshot, a plausible plant's year (40 machines) in the window instead, saved as two PNGs: the
-// machines tab with a machine's records, and the Pareto chart.
+// With --screenshot, a plausible plant's year (40 machines) in the window instead, saved as PNGs: the machines tab
+// with a machine's records, the Pareto chart and the months. Given an answer's file too, that answer, as the figures
+// of the last 12 months up to today (a server's answer for «Последний год»).
 //
-//   xvfb-run -a build/ci/bench/client/reliability_window_bench --screenshot /tmp/reliability
+//   xvfb-run -a build/ci/bench/client/reliability_window_bench --screenshot /tmp/reliability [ANSWER-FILE]
 #include "AnswerValue.h"
 #include "JsonDocument.h"
 #include "ProgramLook.h"
@@ -26,6 +27,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,14 +150,18 @@ journal::RecordTable journalOfTheFirstMachine() {
     return journal;
 }
 
-int screenshot(const QString& prefix) {
+int screenshot(const QString& prefix, const std::optional<std::string>& answer) {
     const journal::RecordTable journal = journalOfTheFirstMachine();
     ReliabilityWindow window(nullptr, journal);
     window.resize(1280, 800);
     window.show(); // asks the build's server; without one, a message on stderr
-    window.findChild<QDateEdit*>("FromDate")->setDate(kYear2026.from);
-    window.findChild<QDateEdit*>("ToDate")->setDate(kYear2026.to);
-    showAnswer(window, reliabilityAnswer(40));
+    const QDate today = QDate::currentDate();
+    const journal::ReportPeriod period =
+        answer ? journal::ReportPeriod{today.addYears(-1).addDays(1), today} : kYear2026;
+    window.findChild<QDateEdit*>("FromDate")->setDate(period.from);
+    window.findChild<QDateEdit*>("ToDate")->setDate(period.to);
+    window.showFigures(journal::readReliability(journal::parseAnswer(answer ? *answer : reliabilityAnswer(40))),
+                       period);
     auto* machines = window.findChild<QTableView*>("MachinesTable");
     machines->setCurrentIndex(machines->model()->index(0, 0));
     QCoreApplication::processEvents();
@@ -173,8 +181,14 @@ int screenshot(const QString& prefix) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     journal::applyProgramLook(application);
-    if (argc > 2 && std::string(argv[1]) == "--screenshot")
-        return screenshot(QString::fromLocal8Bit(argv[2]));
+    if (argc > 2 && std::string(argv[1]) == "--screenshot") {
+        std::optional<std::string> answer;
+        if (argc > 3) {
+            std::ifstream file(argv[3], std::ios::binary);
+            answer.emplace(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        return screenshot(QString::fromLocal8Bit(argv[2]), answer);
+    }
 
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const std::string body = reliabilityAnswer(1000);
