@@ -1,12 +1,13 @@
-// Any answer body as the client reads it: the channel's outcome, and any list member loaded into each
-// of the four tables. The outcomes the client allows are a refusal, a success handed over, nothing,
-// or a failed exchange, which the code under test signals with std::runtime_error; any other
-// exception or a sanitizer report is a fault. The answer reader must also accept exactly what the JSON
-// library's parser accepts, and read the same values.
+// Any answer body as the client reads it: the channel's outcome, any list member loaded into each
+// of the four tables, and the reliability figures. The outcomes the client allows are a refusal, a success handed over,
+// nothing, or a failed exchange, which the code under test signals with std::runtime_error; any other exception or a
+// sanitizer report is a fault. The answer reader must also accept exactly what the JSON library's parser accepts, and
+// read the same values.
 #include "AnswerReading.h"
 #include "JsonDocument.h"
 #include "JsonLoad.h"
 #include "RecordTable.h"
+#include "ReliabilityFigures.h"
 
 #include <QList>
 #include <cstdint>
@@ -64,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!answer.success)
         return 0;
+    try {
+        (void)journal::readReliability(*answer.success);
+    } catch (const journal::UnusableAnswer&) {
+    }
     for (RecordTable& table : tables) {
         for (const char* path : {"data", "data.machine", "data.workshop", "list.machine", "list.repairman"}) {
             try {
