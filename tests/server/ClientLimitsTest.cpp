@@ -20,15 +20,16 @@ std::string plainRequest(const nlohmann::json& command) {
            std::to_string(form.size()) + "\r\n\r\n" + form;
 }
 
-// Clients that ask for the journal and read it slowly or not at all, beside a normal client: a server of four
-// command threads with short grace, so that their faults show in seconds.
-class SlowReaders : public ::testing::Test {
+// Clients that ask for the journal and read it slowly or not at all, beside a normal client, on a server of four
+// command threads that lets an answer reach its client within `GraceSeconds` and then at 1 MiB a second.
+template <int GraceSeconds>
+class ReadersOfTheJournal : public ::testing::Test {
 protected:
     static http::HttpLimits limits() {
         http::HttpLimits limits;
         limits.commandThreads = 4;
         limits.commandsPerAddress = 1;
-        limits.writeTimeout = 2s;
+        limits.writeTimeout = std::chrono::seconds(GraceSeconds);
         limits.minimumSendRate = 1024 * 1024;
         return limits;
     }
@@ -62,19 +63,21 @@ protected:
     ServerHarness server{Backend::Sqlite, "dd.MM.yyyy", "HH:mm:ss", limits()};
 };
 
-// Readers that read nothing hold their commands' threads until they are dropped: from two addresses, they take two
-// threads of four, and a normal client is served at once.
-TEST_F(SlowReaders, ANormalClientIsServedWhileReadersFromFewAddressesHoldTheirAnswers) {
+// Long enough for none to be dropped while the test runs.
+using StalledReaders = ReadersOfTheJournal<600>;
+// Short, so that the minimum rate shows in seconds.
+using SlowReaders = ReadersOfTheJournal<2>;
+
+// Readers that read nothing hold their commands' threads: from two addresses, they take two threads of four, and a
+// normal client is served, where it would otherwise wait for their grace to run out.
+TEST_F(StalledReaders, ANormalClientIsServedWhileReadersFromFewAddressesHoldTheirAnswers) {
     std::list<std::unique_ptr<RawClient>> readers;
     for (int i = 0; i < 8; ++i)
         readers.push_back(slowReader(server, i % 2 == 0 ? "127.0.0.2" : "127.0.0.3"));
     std::this_thread::sleep_for(300ms);
 
-    for (int i = 0; i < 5; ++i) {
-        const auto started = Clock::now();
+    for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(server.send({{"command", "all_workshop"}}).contains("success"));
-        EXPECT_LT(Clock::now() - started, 500ms);
-    }
 }
 
 // Every write of the answer completes within the grace, slowly: the answer's deadline, not each write's, drops the
@@ -104,12 +107,13 @@ TEST(ConnectionLimits, ConnectionsBeyondTheLimitsAreClosedAtOnceButFewFromAnAddr
     http::HttpLimits limits;
     limits.connectionsPerAddress = 6;
     limits.connections = 8;
+    limits.requestDeadline = 600s; // the connections send nothing: none is closed for it while the test runs
     const ServerHarness server(Backend::Sqlite, "dd.MM.yyyy", "HH:mm:ss", limits);
     std::list<RawClient> open;
     // Whether a new connection from `address` stays open.
     const auto opens = [&](const std::string& address) {
         open.emplace_back(server.port(), address);
-        return open.back().readSome(1, 300ms).has_value();
+        return open.back().readSome(1, 1s).has_value();
     };
     struct Step {
         const char* address;

@@ -80,7 +80,7 @@ done <<CASES
 2|history --from 31.12.2024 --to 01.01.2024|--to 01.01.2024 is before --from 31.12.2024
 2|history --prune-before 01.01.2030 --kind machine|--prune-before goes alone
 2|export --from 01.01.2024 --to 02.01.2024 --kind machine|--kind is an option of history, not of export
-2|undo 1 --output x|--output is an option of export and history, not of undo
+2|undo 1 --output x|--output is an option of export, history and report, not of undo
 CASES
 
 changes=$(history | wc -l)

@@ -40,7 +40,10 @@ start_server "$work/flood" --data-dir "$work/data" --connections-per-address 50
 "$hostile_clients" --port "$port" --ca "$ca" --pid "$pid" --quiet-seconds 1 --seconds 4 \
   --half-handshakes 2000 --addresses 20 | tee "$work/flood-load"
 raised=$(sed -n 's/.*(+\([0-9.]*\) MB).*/\1/p' "$work/flood-load")
-awk -v raised="$raised" 'BEGIN { exit !(raised < 30) }' || { echo "2,000 half-open connections took $raised MB"; exit 1; }
+# Under AddressSanitizer freed memory waits in its quarantine, so the figure says nothing there.
+if [ -z "${ASAN_OPTIONS:-}" ]; then
+  awk -v raised="$raised" 'BEGIN { exit !(raised < 30) }' || { echo "2,000 half-open connections took $raised MB"; exit 1; }
+fi
 grep -q ' too-many-connections per address 50: [0-9]* closed at once' "$work/flood.err" ||
   { echo "connections closed at once were not logged"; exit 1; }
 echo "1 passed, 0 failed"

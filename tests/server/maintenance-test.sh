@@ -144,7 +144,7 @@ export --database $location --from 01.03.2024 --to 31.03.2024 --format ods|--for
 export --database sqlite:$work/missing.sqlite3 --from 01.03.2024 --to 31.03.2024|базы $work/missing.sqlite3 нет
 backup --database $location|backup needs the FILE to write
 backup --database $location --listen 127.0.0.1:1 $work/b|--listen is an option of the server, not of backup
-restore --database $location --from 01.03.2024 $work/b|--from is an option of export, history and migrate, not of restore
+restore --database $location --from 01.03.2024 $work/b|--from is an option of export, history, report and migrate, not of restore
 migrate --from $location --to $location|migrate copies a journal into another database, not into the one it is in
 migrate --database $location --to sqlite:$work/copy.sqlite3|migrate takes the databases as --from LOCATION and --to LOCATION, not --database
 migrate --from sqlite:$work/missing.sqlite3 --to sqlite:$work/copy.sqlite3|базы $work/missing.sqlite3 нет
