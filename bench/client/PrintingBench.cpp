@@ -12,6 +12,7 @@
 #include "RecordTable.h"
 #include "ReliabilityReport.h"
 #include "RepairCard.h"
+#include "SamplePlant.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,15 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kMachines[] = {"Токарно-винторезный станок 16К20",
-                                 "Вертикально-фрезерный станок 6Р12",
-                                 "Радиально-сверлильный станок 2М55",
-                                 "Пресс кривошипный КД2126",
-                                 "Круглошлифовальный станок 3М151",
-                                 "Компрессор ВП-20/8",
-                                 "Кран-балка 5 т",
-                                 "Электроэрозионный станок АРТА-120"};
-const char* const kWorkshops[] = {"Механический цех", "Инструментальный цех", "Сборочный цех", "Кузнечный цех"};
+using bench::kMachineKinds;
+using bench::kWorkshops;
 const char* const kWorks[] = {
     "Замена приводного ремня",
     "Замена подшипников шпинделя, регулировка зазоров в направляющих, проверка биения шпинделя",
@@ -53,7 +47,7 @@ journal::RecordTable monthJournal(int records) {
         const QDateTime finish = QDateTime(day, start).addSecs(1800 + (record * 977) % 30000);
         table.append();
         table.setField(0, QString::number(record + 1));
-        table.setField(1, QString::fromUtf8(kMachines[record % std::size(kMachines)]));
+        table.setField(1, QString::fromUtf8(kMachineKinds[record % std::size(kMachineKinds)]));
         table.setField(2, QString::fromUtf8(kWorkshops[record % std::size(kWorkshops)]));
         table.setField(3, QString::fromUtf8(kWorks[record % std::size(kWorks)]));
         table.setField(4, QString::fromUtf8(kCrews[record % std::size(kCrews)]));
@@ -68,7 +62,7 @@ const journal::ReportPeriod kDecember{QDate(2026, 12, 1), QDate(2026, 12, 31)};
 
 journal::RepairCard sampleCard() {
     return {.number = "1287",
-            .machine = QString::fromUtf8(kMachines[3]),
+            .machine = QString::fromUtf8(kMachineKinds[3]),
             .inventory = "КП-0457",
             .workshop = QString::fromUtf8(kWorkshops[3]),
             .description = QString::fromUtf8(kWorks[2]),
@@ -92,7 +86,7 @@ journal::Reliability samplePlant() {
         figures.mtbf = (744 - figures.downtime) / figures.repairs;
         figures.availability = (744 - figures.downtime) / 744 * 100;
         plant.machines.push_back({QString::number(machine + 1),
-                                  QString::fromUtf8(kMachines[machine % std::size(kMachines)]),
+                                  QString::fromUtf8(kMachineKinds[machine % std::size(kMachineKinds)]),
                                   QStringLiteral("ИН-%1").arg(100 + machine),
                                   QString::fromUtf8(kWorkshops[machine % std::size(kWorkshops)]), figures});
         plant.total.repairs += figures.repairs;

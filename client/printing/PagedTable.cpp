@@ -100,10 +100,4 @@ qreal PagedTable::paintRow(QPainter& painter, qreal top, const QStringList& cell
     return top + height;
 }
 
-void paintPageFoot(QPainter& painter, const QRectF& area, int page, int pages) {
-    painter.setFont(documentFont(9));
-    painter.drawText(QRectF(area.left(), area.bottom() - kFootHeight, area.width(), kFootHeight),
-                     Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("Лист %1 из %2").arg(page).arg(pages));
-}
-
 } // namespace journal

@@ -60,8 +60,4 @@ private:
     std::vector<Row> fRows;
 };
 
-// «Лист N из M» centred at the foot of the page's area.
-void paintPageFoot(QPainter& painter, const QRectF& area, int page, int pages);
-inline constexpr qreal kFootHeight = 18;
-
 } // namespace journal

@@ -2,8 +2,8 @@
 
 #include "DocumentFont.h"
 #include "MachineRecords.h"
+#include "PageFrame.h"
 #include "PagedTable.h"
-#include "RegionalFormats.h"
 
 #include <QLocale>
 #include <QPagedPaintDevice>
@@ -28,7 +28,6 @@ QString hoursText(double hours) {
     return QLocale::system().toString(hours, 'f', 2);
 }
 
-constexpr qreal kTitleHeight = 34;
 constexpr qreal kTotalsHeight = 40;
 
 } // namespace
@@ -67,8 +66,7 @@ QPageLayout PeriodJournalDocument::pageLayout() const {
 }
 
 QString PeriodJournalDocument::title() const {
-    return QStringLiteral("Журнал ремонта оборудования за период с %1 по %2")
-        .arg(RegionalFormats::dateText(fPeriod.from), RegionalFormats::dateText(fPeriod.to));
+    return periodTitle(QStringLiteral("Журнал ремонта оборудования"), fPeriod);
 }
 
 bool PeriodJournalDocument::paint(QPagedPaintDevice& device, QPainter& painter,
@@ -86,15 +84,10 @@ bool PeriodJournalDocument::paint(QPagedPaintDevice& device, QPainter& painter,
     if (!pages)
         return false;
     const int count = static_cast<int>(pages->size());
-    for (int page = 0; page < count; ++page) {
-        if (!progress(0.5 + 0.5 * page / count))
-            return false;
-        if (page > 0)
-            device.newPage();
+    const auto paintPage = [&](int page) {
         qreal top = 0;
         if (page == 0) {
-            painter.setFont(documentFont(14, true));
-            painter.drawText(QRectF(0, 0, area.width(), kTitleHeight), Qt::AlignHCenter | Qt::AlignTop, title());
+            paintTitle(painter, area.width(), title());
             top = kTitleHeight;
         }
         top = table.paint(painter, top, (*pages)[static_cast<std::size_t>(page)]);
@@ -105,9 +98,8 @@ bool PeriodJournalDocument::paint(QPagedPaintDevice& device, QPainter& painter,
                 QStringLiteral("Итого: записей — %1, простой — %2 ч")
                     .arg(QLocale::system().toString(static_cast<qlonglong>(fLines.size())), hoursText(downtime)));
         }
-        paintPageFoot(painter, area, page + 1, count);
-    }
-    return progress(1);
+    };
+    return paintPages(device, painter, area, count, progress, 0.5, paintPage);
 }
 
 } // namespace journal

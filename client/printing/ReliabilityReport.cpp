@@ -2,9 +2,9 @@
 
 #include "DocumentFont.h"
 #include "FiguresTableModel.h"
+#include "PageFrame.h"
 #include "PagedTable.h"
 #include "ParetoFigures.h"
-#include "RegionalFormats.h"
 #include "ReliabilityCharts.h"
 
 #include <QAbstractAxis>
@@ -17,8 +17,6 @@
 
 namespace journal {
 namespace {
-
-constexpr qreal kTitleHeight = 30;
 
 std::vector<TableColumn> machineColumns() {
     std::vector<TableColumn> columns;
@@ -60,8 +58,7 @@ QPageLayout ReliabilityReportDocument::pageLayout() const {
 }
 
 QString ReliabilityReportDocument::title() const {
-    return QStringLiteral("Надёжность оборудования за период с %1 по %2")
-        .arg(RegionalFormats::dateText(fPeriod.from), RegionalFormats::dateText(fPeriod.to));
+    return periodTitle(QStringLiteral("Надёжность оборудования"), fPeriod);
 }
 
 bool ReliabilityReportDocument::paint(QPagedPaintDevice& device, QPainter& painter,
@@ -81,23 +78,17 @@ bool ReliabilityReportDocument::paint(QPagedPaintDevice& device, QPainter& paint
         return false;
     const int tablePages = static_cast<int>(pages->size());
     const int count = tablePages + 2; // a page for each chart, so that their labels have room
-    for (int page = 0; page < count; ++page) {
-        if (!progress(0.5 + 0.5 * page / count))
-            return false;
-        if (page > 0)
-            device.newPage();
-        painter.setFont(documentFont(14, true));
-        painter.drawText(QRectF(0, 0, area.width(), kTitleHeight), Qt::AlignHCenter | Qt::AlignTop, title());
-        const QRectF chartPlace(0, kTitleHeight, area.width(), height - kTitleHeight);
+    const QRectF chartPlace(0, kTitleHeight, area.width(), height - kTitleHeight);
+    const auto paintPage = [&](int page) {
+        paintTitle(painter, area.width(), title());
         if (page < tablePages)
             table.paint(painter, kTitleHeight, (*pages)[static_cast<std::size_t>(page)]);
         else if (page == tablePages)
             renderChart(painter, makeParetoChart(paretoBars(fFigures.machines), [](int) {}), chartPlace);
         else
             renderChart(painter, makeMonthChart(fFigures.months), chartPlace);
-        paintPageFoot(painter, area, page + 1, count);
-    }
-    return progress(1);
+    };
+    return paintPages(device, painter, area, count, progress, 0.5, paintPage);
 }
 
 } // namespace journal

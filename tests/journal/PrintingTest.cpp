@@ -1,3 +1,4 @@
+#include "EarlierFile.h"
 #include "JournalFixture.h"
 #include "PaperOutput.h"
 #include "QStringPrinter.h"
@@ -48,18 +49,11 @@ TEST_F(PrintingTest, ThePrintItemsFollowTheExistingOnes) {
 
 class SavingOverAFileTest : public ::testing::TestWithParam<QMessageBox::StandardButton> {
 protected:
-    void SetUp() override {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("the earlier card");
-    }
-    QByteArray kept() const {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray kept() const { return earlier.content(); }
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath("card.pdf");
+    const journal::testing::EarlierFile earlier{"card.pdf"};
+    const QTemporaryDir& dir = earlier.folder();
+    const QString path = earlier.path();
     const journal::RepairCardDocument card{journal::RepairCard{.number = "7",
                                                                .machine = "Станок",
                                                                .inventory = "",
@@ -81,7 +75,7 @@ TEST_P(SavingOverAFileTest, AsksFirstAndReplacesOnlyOnYes) {
     EXPECT_EQ(saved, GetParam() == QMessageBox::Yes);
     EXPECT_EQ(kept().startsWith("%PDF"), saved);
     if (!saved) {
-        EXPECT_EQ(kept(), "the earlier card");
+        EXPECT_EQ(kept(), journal::testing::EarlierFile::kContent);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "DocumentOutput.h"
 
+#include "EarlierFile.h"
 #include "PdfReading.h"
 #include "PeriodJournal.h"
 #include "QStringPrinter.h"
@@ -69,18 +70,11 @@ TEST(DocumentOutputTest, EveryDocumentEmbedsDejaVuSansOnly) {
 
 class PdfFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("the earlier file");
-    }
-    QByteArray kept() const {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray kept() const { return earlier.content(); }
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath("journal.pdf");
+    const journal::testing::EarlierFile earlier{"journal.pdf"};
+    const QTemporaryDir& dir = earlier.folder();
+    const QString path = earlier.path();
     const std::unique_ptr<journal::PagedDocument> document = kDocuments[1].make();
 };
 
@@ -88,7 +82,7 @@ TEST_F(PdfFileTest, ACancelledDocumentLeavesTheEarlierFile) {
     const journal::PdfOutcome outcome = journal::writePdf(path, *document, [](double done) { return done < 0.5; });
     EXPECT_EQ(outcome.end, journal::OutputEnd::Cancelled);
     EXPECT_TRUE(outcome.message.contains("отменено"));
-    EXPECT_EQ(kept(), "the earlier file");
+    EXPECT_EQ(kept(), journal::testing::EarlierFile::kContent);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"journal.pdf"}); // no temporary file left
 }
 
