@@ -27,10 +27,13 @@ OutputEnd paintDocument(QPagedPaintDevice& device, const PagedDocument& document
 
 PdfOutcome writePdf(const QString& path, const PagedDocument& document, const DocumentProgress& progress) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {
+    const auto failed = [&] {
+        return PdfOutcome{
             OutputEnd::Failed,
             QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     OutputEnd end = OutputEnd::Failed;
     try {
         QPdfWriter writer(&file);
@@ -42,11 +45,10 @@ PdfOutcome writePdf(const QString& path, const PagedDocument& document, const Do
         return {OutputEnd::Failed, QString::fromUtf8(error.what())};
     }
     if (end == OutputEnd::Cancelled)
-        return {end, QStringLiteral("Сохранение отменено: файл %1 не изменён.").arg(QDir::toNativeSeparators(path))};
+        return {end, QStringLiteral("Сохранение отменено: файл %1 не записан.").arg(QDir::toNativeSeparators(path))};
     if (end == OutputEnd::Done && file.commit())
         return {};
-    return {OutputEnd::Failed,
-            QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
+    return failed();
 }
 
 } // namespace journal
