@@ -36,7 +36,9 @@ void PagedTable::addRow(QStringList cells, bool emphasised) {
 qreal PagedTable::measure(const QStringList& cells, const QFont& font) const {
     const QFontMetricsF metrics(font);
     qreal tallest = metrics.height();
-    for (qsizetype column = 0; column < cells.size(); ++column) {
+    // Cells beyond the columns are not shown, so they take no room.
+    const qsizetype shown = std::min(cells.size(), static_cast<qsizetype>(fWidths.size()));
+    for (qsizetype column = 0; column < shown; ++column) {
         const qreal room = fWidths[static_cast<std::size_t>(column)] - 2 * kPadding;
         const QString& text = cells[column];
         // Most cells fit on one line: measuring their advance is far cheaper than wrapping them.
