@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6test6 qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev
   libcurl4-openssl-dev libdeflate-dev zlib1g-dev nlohmann-json3-dev libsimdjson-dev
   libcpp-httplib-dev libboost-dev libssl-dev openssl curl libsqlite3-dev sqlite3 libpq-dev libicu-dev postgresql libxlsxwriter-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
   xvfb xauth fonts-wine fonts-dejavu-core
   file help2man lintian desktop-file-utils systemd
 )

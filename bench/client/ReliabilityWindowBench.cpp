@@ -15,6 +15,7 @@
 #include "RecordTable.h"
 #include "ReliabilityFigures.h"
 #include "ReliabilityWindow.h"
+#include "SamplePlant.h"
 #include "WireFormat.h"
 
 #include <QApplication>
@@ -38,15 +39,8 @@ namespace {
 using journal::Json;
 using Clock = std::chrono::steady_clock;
 
-const char* const kKinds[] = {"Токарно-винторезный станок 16К20",
-                              "Вертикально-фрезерный станок 6Р12",
-                              "Радиально-сверлильный станок 2М55",
-                              "Пресс кривошипный КД2126",
-                              "Круглошлифовальный станок 3М151",
-                              "Компрессор ВП-20/8",
-                              "Кран-балка 5 т",
-                              "Электроэрозионный станок АРТА-120"};
-const char* const kWorkshops[] = {"Механический цех", "Инструментальный цех", "Сборочный цех", "Кузнечный цех"};
+using bench::kMachineKinds;
+using bench::kWorkshops;
 
 double rounded(double value) {
     return std::round(value * 100) / 100;
@@ -74,7 +68,7 @@ std::string reliabilityAnswer(int machineCount) {
         const int repaired = i % 7 == 6 ? 0 : std::max(1, 14 - i / 3);
         const double stood = repaired == 0 ? 0 : 260.0 / std::pow(i + 1, 0.8) + repaired * 1.5;
         Json machine = {{"id", std::to_string(i + 1)},
-                        {"name", std::string(kKinds[i % 8]) + (i < 8 ? "" : " №" + std::to_string(i / 8 + 1))},
+                        {"name", std::string(kMachineKinds[i % 8]) + (i < 8 ? "" : " №" + std::to_string(i / 8 + 1))},
                         {"inventory", "ИН-" + std::to_string(1000 + i)},
                         {"workshop", kWorkshops[i % 4]}};
         machine.update(figures(repaired, stood, kYear, 1));
@@ -139,7 +133,7 @@ journal::RecordTable journalOfTheFirstMachine() {
     for (const auto& record : records) {
         journal.append();
         journal.setField(0, QString::fromUtf8(record[0]));
-        journal.setField(1, QString::fromUtf8(kKinds[0]));
+        journal.setField(1, QString::fromUtf8(kMachineKinds[0]));
         journal.setField(2, QString::fromUtf8(kWorkshops[0]));
         journal.setField(3, QString::fromUtf8(record[3]));
         journal.setField(4, QString::fromUtf8(record[4]));

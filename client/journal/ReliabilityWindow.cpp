@@ -4,9 +4,11 @@
 #include "DataSource.h"
 #include "FiguresTableModel.h"
 #include "MachineRecords.h"
+#include "PaperOutput.h"
 #include "ParetoFigures.h"
 #include "RegionalFormats.h"
 #include "ReliabilityCharts.h"
+#include "ReliabilityReport.h"
 #include "ReliabilityRequest.h"
 #include "ui_ReliabilityWindow.h"
 
@@ -66,6 +68,10 @@ ReliabilityWindow::ReliabilityWindow(QWidget* mainWindow, const journal::RecordT
     periodButton(ui->LastMonthButton, 1);
     periodButton(ui->LastQuarterButton, 3);
     periodButton(ui->LastYearButton, 12);
+    connect(ui->PrintButton, &QPushButton::clicked, this,
+            [this] { journal::previewDocument(this, report(), reportFileName()); });
+    connect(ui->SavePdfButton, &QPushButton::clicked, this,
+            [this] { journal::saveDocumentAs(this, report(), reportFileName()); });
     connect(ui->MachinesTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ReliabilityWindow::machineRowChosen);
     journal::nameControlsForAccessibility(this);
@@ -141,6 +147,21 @@ void ReliabilityWindow::showCharts() {
                            [](const journal::ParetoBar& bar) { return bar.machineId; });
     replaceChart(ui->ParetoChart, journal::makeParetoChart(bars, [this](int bar) { paretoBarClicked(bar); }));
     replaceChart(ui->MonthChart, journal::makeMonthChart(shown.months));
+}
+
+// Before any figures came, the paper shows the pickers' period with none.
+journal::ReportPeriod ReliabilityWindow::reportPeriod() const {
+    return fFigures ? fShownPeriod : journal::ReportPeriod{ui->FromDate->date(), ui->ToDate->date()};
+}
+
+journal::ReliabilityReportDocument ReliabilityWindow::report() const {
+    return {fFigures.value_or(journal::Reliability()), reportPeriod()};
+}
+
+QString ReliabilityWindow::reportFileName() const {
+    const journal::ReportPeriod period = reportPeriod();
+    return QStringLiteral("reliability-%1-%2.pdf")
+        .arg(period.from.toString(Qt::ISODate), period.to.toString(Qt::ISODate));
 }
 
 void ReliabilityWindow::machineRowChosen(const QModelIndex& current) {

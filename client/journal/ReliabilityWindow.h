@@ -13,6 +13,7 @@ class ReliabilityWindow;
 } // namespace Ui
 namespace journal {
 class DataSource;
+class ReliabilityReportDocument;
 class FiguresSortModel;
 class FiguresTableModel;
 } // namespace journal
@@ -49,6 +50,10 @@ private:
     void machineRowChosen(const QModelIndex& current);
     void paretoBarClicked(int bar);
     void showMachineRecords(std::size_t machine);
+    // The figures shown, on paper.
+    journal::ReportPeriod reportPeriod() const;
+    journal::ReliabilityReportDocument report() const;
+    QString reportFileName() const;
 
     std::unique_ptr<Ui::ReliabilityWindow> ui;
     const journal::RecordTable& fJournal;

@@ -7,7 +7,11 @@
 #include "GridBinding.h"
 #include "JournalRecords.h"
 #include "JsonLoad.h"
+#include "PaperOutput.h"
+#include "PeriodDialog.h"
+#include "PeriodJournal.h"
 #include "QuestionBox.h"
+#include "RepairCardRequest.h"
 #include "RequestServer.h"
 #include "Unit11.h"
 #include "Unit8.h"
@@ -86,6 +90,9 @@ void TForm1::connectActions() {
     connectOpening(ui->BitBtn7, ui->N12, &Windows::help);
     connectOpening(nullptr, ui->N13, &Windows::about);
     connectOpening(nullptr, ui->ReliabilityItem, &Windows::reliability);
+    connect(ui->PeriodJournalItem, &QAction::triggered, this, &TForm1::printPeriodJournal);
+    connect(ui->RepairCardItem, &QAction::triggered, this, &TForm1::printRepairCard);
+    connect(ui->PrintCardPopupItem, &QAction::triggered, this, &TForm1::printRepairCard);
 
     // Exit ends the process at once: no close handler runs and nothing is sent.
     const auto exitNow = [] { std::_Exit(0); };
@@ -161,6 +168,24 @@ void TForm1::N14Click() {
         return;
     }
     sendRequest(Json{{"command", "view_service"}, {"id_service", id.toStdString()}});
+}
+
+void TForm1::printPeriodJournal() {
+    const std::optional<journal::ReportPeriod> period = PeriodDialog::ask(this);
+    if (!period)
+        return;
+    const journal::PeriodJournalDocument document(journal::periodLines(mtService, *period), *period);
+    journal::previewDocument(
+        this, document,
+        QStringLiteral("journal-%1-%2.pdf").arg(period->from.toString(Qt::ISODate), period->to.toString(Qt::ISODate)));
+}
+
+void TForm1::printRepairCard() {
+    std::optional<journal::RepairCard> card = journal::askRepairCard(mtService, mtService.currentRow());
+    if (!card)
+        return;
+    const QString fileName = QStringLiteral("repair-card-%1.pdf").arg(card->number);
+    journal::previewDocument(this, journal::RepairCardDocument(std::move(*card)), fileName);
 }
 
 void TForm1::sortTableData(const char* field, const char* path) {

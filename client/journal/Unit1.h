@@ -69,6 +69,8 @@ private:
     void editRecord();
     void deleteRecord();
     void N14Click(); // details
+    void printPeriodJournal();
+    void printRepairCard();
     void sortTableData(const char* field, const char* path);
     QString currentId() const;
 

@@ -2,14 +2,9 @@
 
 #include "RegionalFormats.h"
 
-#include <QDateTime>
-#include <optional>
-
 namespace journal {
-namespace {
 
-// "date time" in the regional formats, as the journal lists its times; none when it does not read so.
-std::optional<QDateTime> timeOf(const QString& text) {
+std::optional<QDateTime> journalTime(const QString& text) {
     const qsizetype space = text.indexOf(u' ');
     if (space < 0)
         return std::nullopt;
@@ -20,16 +15,18 @@ std::optional<QDateTime> timeOf(const QString& text) {
     return QDateTime(date, time);
 }
 
+namespace {
+
 bool intersects(const RecordTable& journal, int row, const ReportPeriod& period) {
     const int start = journal.fieldIndex(QStringLiteral("TimeStart"));
     const int finish = journal.fieldIndex(QStringLiteral("TimeFinish"));
-    const std::optional<QDateTime> started = timeOf(journal.text(row, start));
+    const std::optional<QDateTime> started = journalTime(journal.text(row, start));
     if (!started)
         return false;
     const QDateTime periodStart(period.from, QTime(0, 0));
     const QDateTime periodEnd(period.to.addDays(1), QTime(0, 0));
     // An unfinished repair ("null" or no finish) still stands.
-    const std::optional<QDateTime> finished = timeOf(journal.text(row, finish));
+    const std::optional<QDateTime> finished = journalTime(journal.text(row, finish));
     return *started < periodEnd && (!finished || *finished > periodStart);
 }
 

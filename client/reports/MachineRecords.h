@@ -3,7 +3,9 @@
 #include "RecordTable.h"
 #include "ReportPeriod.h"
 
+#include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace journal {
 
@@ -12,6 +14,9 @@ struct MachineTitles {
     QString machine;
     QString workshop;
 };
+
+// A time as the journal lists it, "date time" in the regional formats; none when it does not read so.
+std::optional<QDateTime> journalTime(const QString& text);
 
 // Empties `into` (a table of the journal's fields) and copies into it the journal records of that machine whose
 // repair intersects the period; an unfinished repair lasts to the period's end. The journal's order is kept.

@@ -13,4 +13,13 @@ bool confirmDeletion(QWidget* window, const QString& question) {
     return box.exec() == QMessageBox::Ok;
 }
 
+bool confirmReplacing(QWidget* window, const QString& question) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Информация"), question, QMessageBox::Yes | QMessageBox::No,
+                    window);
+    box.setDefaultButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::WindowModal);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace journal

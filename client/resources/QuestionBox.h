@@ -9,4 +9,8 @@ namespace journal {
 // icon and the buttons OK (the default) and Cancel. True only when the user pressed OK.
 bool confirmDeletion(QWidget* window, const QString& question);
 
+// Asks before a file is replaced: the question icon and the buttons Yes and No (the default, so a hasty Enter
+// keeps the file). True only when the user pressed Yes.
+bool confirmReplacing(QWidget* window, const QString& question);
+
 } // namespace journal

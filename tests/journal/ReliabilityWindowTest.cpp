@@ -68,8 +68,9 @@ TEST_F(ReliabilityWindowTest, ReportsMenuSitsBetweenEditingAndHelpWithTheReliabi
     for (const QAction* menu : child<QMenuBar>(form1.get(), "MainMenu1")->actions())
         menus << menu->text();
     EXPECT_EQ(menus, QStringList({"Меню", "Справочники", "Редактирование", "Отчёты", "Справка"}));
+    // First; the printed documents' items follow it (PrintingTest).
     const QList<QAction*> items = child<QMenu>(form1.get(), "ReportsMenu")->actions();
-    ASSERT_EQ(items.size(), 1);
+    ASSERT_FALSE(items.isEmpty());
     EXPECT_EQ(items[0]->objectName(), "ReliabilityItem");
     EXPECT_EQ(items[0]->text(), "Надёжность оборудования…");
     EXPECT_TRUE(items[0]->shortcut().isEmpty());

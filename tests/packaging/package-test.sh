@@ -87,6 +87,7 @@ grep -q /usr/share/repair-journal/ca.pem "$work/client/usr/bin/repair-journal" |
   fail "the server's options are not its one conffile"
 [ ! -e "$work/server/etc/journal-server/access-key" ] || fail "the server package carries an access key: every plant would share it"
 dpkg-deb -f "$server" Recommends | grep -qw postgresql-client || fail "the server package does not recommend pg_dump's postgresql-client"
+dpkg-deb -f "$client" Depends | grep -qw fonts-dejavu-core || fail "the client package does not depend on the printed documents' font, fonts-dejavu-core"
 pass "the packages hold the program, menu entry, icons, CA, units, scripts, options, key folder and manual pages"
 
 lintian --fail-on error "$client" "$server" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian found errors"; }
