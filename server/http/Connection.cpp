@@ -91,6 +91,13 @@ void CommandsInFlight::abandonAll() {
         answer->abandon();
 }
 
+void CommandsInFlight::forgetAll() {
+    const std::lock_guard lock(mutex_);
+    for (const auto& answer : answers_)
+        answer->forgetListener();
+    answers_.clear();
+}
+
 Connection::Connection(net::ip::tcp::socket socket, std::string peer, OpenConnections::Place place,
                        ConnectionShared& shared)
     : shared_(shared)

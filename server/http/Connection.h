@@ -32,6 +32,8 @@ public:
     void add(const std::shared_ptr<StreamedAnswer>& answer);
     void remove(const std::shared_ptr<StreamedAnswer>& answer);
     void abandonAll();
+    // Once every command ended: their connections will never hear of it.
+    void forgetAll();
 
 private:
     std::mutex mutex_;

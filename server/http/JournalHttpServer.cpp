@@ -76,6 +76,8 @@ public:
         stop();
         commands_.abandonAll();
         commandPool_.join();
+        // A command that ended after the connections stopped being served holds its connection, which holds it.
+        commands_.forgetAll();
     }
 
     net::ssl::context& tls() { return tls_; }

@@ -41,6 +41,9 @@ public:
     bool endsWhole();
     // Nobody sends the answer any longer: the command stops at its next piece, rolling its transaction back.
     void abandon() { queued_.abandon(); }
+    // Once the command ended and nobody will hear of it (the server stopped before its connection did): lets go of
+    // whom `notify` told, which may hold this answer in turn.
+    void forgetListener() { notify_ = nullptr; }
 
 private:
     explicit StreamedAnswer(Notify notify)
