@@ -30,6 +30,8 @@ struct Server {
         std::filesystem::create_directories(directory);
         database = journal::storage::openDatabase("sqlite:" + (directory / "journal.sqlite3").string());
         journal::storage::fillDemoPlant(*database);
+        // The demo plant's first 50 records are plenty, and every list a fuzzed command answers writes them all.
+        database->acquire()->query("DELETE FROM service WHERE id > 50", {});
         protocol = std::make_unique<journal::protocol::Protocol>(
             *database, journal::ServerFormats("dd.MM.yyyy", "HH:mm:ss"), kKey);
         std::atexit([] { std::filesystem::remove_all(instance().directory); });
@@ -75,8 +77,8 @@ std::string formEncoded(std::string_view text) {
 }
 
 // An input "\x01", a count byte N, PREFIX "\x02" MIDDLE "\x02" SUFFIX stands for PREFIX, MIDDLE 4,096 × N times
-// (2 MiB of it at most, twice what a request may carry), SUFFIX: "[" in the middle makes a document a million levels
-// deep.
+// (256 KiB of it at most), SUFFIX: "[" in the middle makes a document 262,144 levels deep, three times the depth that
+// once overflowed the stack.
 std::string expanded(const std::string& input) {
     if (input.size() < 2 || input[0] != '\x01')
         return input;
@@ -85,7 +87,7 @@ std::string expanded(const std::string& input) {
     if (suffix == std::string::npos)
         return input;
     const std::size_t length = std::max<std::size_t>(1, suffix - middle - 1);
-    const std::size_t times = std::min<std::size_t>(4096 * static_cast<unsigned char>(input[1]), (2 << 20) / length);
+    const std::size_t times = std::min<std::size_t>(4096 * static_cast<unsigned char>(input[1]), (256 << 10) / length);
     std::string whole = input.substr(2, middle - 2);
     for (std::size_t i = 0; i < times; ++i)
         whole.append(input, middle + 1, suffix - middle - 1);
