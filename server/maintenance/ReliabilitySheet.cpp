@@ -39,10 +39,6 @@ std::vector<std::string> header(std::vector<std::string> leading) {
     return leading;
 }
 
-std::string monthText(int year, int month) {
-    return (month < 10 ? "0" : "") + std::to_string(month) + "." + std::to_string(year);
-}
-
 struct CellText {
     std::string operator()(std::monostate) const { return "—"; }
     std::string operator()(const std::string& text) const { return text; }
@@ -74,7 +70,7 @@ Sheet reliabilitySheet(const reliability::Report& report, ReliabilityRows rows) 
         sheet.title = "Надёжность по месяцам";
         sheet.header = header({"Месяц"});
         for (const reliability::MonthRow& month : report.months)
-            sheet.rows.push_back(row({monthText(month.year, month.month)}, month.tally));
+            sheet.rows.push_back(row({month.text()}, month.tally));
         sheet.rows.push_back(row({std::string("Итого")}, report.total));
         break;
     }

@@ -335,7 +335,7 @@ JsonText reliabilityFigures(const CommandContext& context) {
     json months = json::array();
     for (const reliability::MonthRow& row : report.months) {
         json month = tallyMembers(row.tally);
-        month["month"] = (row.month < 10 ? "0" : "") + std::to_string(row.month) + "." + std::to_string(row.year);
+        month["month"] = row.text();
         months.push_back(std::move(month));
     }
     json answer = success();

@@ -42,6 +42,10 @@ std::vector<std::pair<MonthRow, Span>> monthsOf(const ReportPeriod& period) {
 
 } // namespace
 
+std::string MonthRow::text() const {
+    return (month < 10 ? "0" : "") + std::to_string(month) + "." + std::to_string(year);
+}
+
 ReportPeriod::ReportPeriod(Date from, Date to, DateTime now, const ServerFormats& formats)
     : from(from)
     , to(to)

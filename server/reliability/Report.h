@@ -64,6 +64,9 @@ struct MonthRow {
     int year = 0;
     int month = 0;
     Tally tally; // over the month's part of the period
+
+    // "03.2025", as every report names a month.
+    std::string text() const;
 };
 
 struct Report {
